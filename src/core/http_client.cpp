@@ -1,0 +1,173 @@
+#include "core/http_client.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+namespace {
+
+QNetworkProxy proxy_from_text(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QUrl url = QUrl::fromUserInput(text.trimmed());
+    if (!text.contains(QLatin1String("://")))
+        url = QUrl(QStringLiteral("http://") + text.trimmed());
+    const bool socks = url.scheme().startsWith(QLatin1String("socks"));
+    return QNetworkProxy(socks ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, url.host(),
+                         quint16(url.port(socks ? 1080 : 80)), url.userName(), url.password());
+}
+
+// Picks the proxy by the request's URL scheme; never the environment's.
+class SchemeProxyFactory : public QNetworkProxyFactory {
+public:
+    explicit SchemeProxyFactory(const app_config::ProxyMap &proxies)
+        : m_http(proxy_from_text(proxies.http)), m_https(proxy_from_text(proxies.https))
+    {
+    }
+
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const QString scheme = query.url().scheme().toLower();
+        if (scheme == QLatin1String("https"))
+            return {m_https};
+        if (scheme == QLatin1String("http"))
+            return {m_http};
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+
+private:
+    QNetworkProxy m_http;
+    QNetworkProxy m_https;
+};
+
+QByteArray form_encode(const QString &text)
+{
+    return QUrl::toPercentEncoding(text, QByteArrayLiteral(" ")).replace(' ', '+');
+}
+
+}  // namespace
+
+HttpRequest HttpRequest::get(const QString &url)
+{
+    HttpRequest r;
+    r.url = QUrl(url);
+    return r;
+}
+
+HttpRequest HttpRequest::post_form(const QString &url, const QList<QPair<QString, QString>> &fields)
+{
+    HttpRequest r;
+    r.method = "POST";
+    r.url = QUrl(url);
+    r.content_type = "application/x-www-form-urlencoded";
+    for (const auto &[name, value] : fields) {
+        if (!r.body.isEmpty())
+            r.body += '&';
+        r.body += form_encode(name) + '=' + form_encode(value);
+    }
+    return r;
+}
+
+HttpRequest HttpRequest::post_json(const QString &url, const QByteArray &json)
+{
+    HttpRequest r;
+    r.method = "POST";
+    r.url = QUrl(url);
+    r.content_type = "application/json";
+    r.body = json;
+    return r;
+}
+
+HttpClient::HttpClient(QObject *parent) : HttpClient(app_config::ProxyMap{}, kRequestWait, parent) {}
+
+HttpClient::HttpClient(const app_config::ProxyMap &proxies, std::chrono::milliseconds wait,
+                       QObject *parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_wait(wait)
+{
+    m_manager->setProxyFactory(new SchemeProxyFactory(proxies));
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::send(const HttpRequest &request, Done done)
+{
+    if (!request.url.isValid() || request.url.scheme().isEmpty() || request.url.host().isEmpty()) {
+        HttpResponse response;
+        response.error_text = QStringLiteral("Ungültige Adresse: %1").arg(request.url.toString());
+        QTimer::singleShot(0, this, [done, response] { done(response); });
+        return;
+    }
+
+    QNetworkRequest net(request.url);
+    if (!request.content_type.isEmpty())
+        net.setHeader(QNetworkRequest::ContentTypeHeader, request.content_type);
+    for (const auto &[name, value] : request.headers)
+        net.setRawHeader(name, value);
+
+    QNetworkReply *reply = m_manager->sendCustomRequest(net, request.method, request.body);
+
+    struct State {
+        bool timed_out = false;
+        bool too_large = false;
+    };
+    auto state = std::make_shared<State>();
+
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply, state] {
+        state->timed_out = true;
+        reply->abort();
+    });
+    timer->start(m_wait);
+
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, state](qint64 received, qint64) {
+        if (received > kMaxBodyBytes && !state->too_large) {
+            state->too_large = true;
+            reply->abort();
+        }
+    });
+
+    connect(reply, &QNetworkReply::finished, this, [this, reply, state, done] {
+        reply->deleteLater();
+        HttpResponse response;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (state->timed_out) {
+            response.outcome = HttpResponse::Outcome::TimedOut;
+            response.error_text = QStringLiteral("Keine Antwort innerhalb von %1 s")
+                                      .arg(double(m_wait.count()) / 1000.0);
+        } else if (state->too_large) {
+            response.error_text = QStringLiteral("Die Antwort des Servers ist größer als %1 Bytes")
+                                      .arg(kMaxBodyBytes);
+        } else if (status.isValid() && (reply->error() == QNetworkReply::NoError
+                                        || reply->error() >= QNetworkReply::ContentAccessDenied)) {
+            // An HTTP status of any kind is an answer; errors below that
+            // range (connection, proxy) cut the answer off.
+            response.outcome = HttpResponse::Outcome::Answered;
+            response.status = status.toInt();
+            response.body = reply->readAll();
+        } else {
+            response.error_text = reply->errorString();
+        }
+        done(response);
+    });
+}
+
+HttpResponse HttpClient::send_and_wait(const HttpRequest &request)
+{
+    QEventLoop loop;
+    HttpResponse result;
+    send(request, [&](const HttpResponse &response) {
+        result = response;
+        loop.quit();
+    });
+    loop.exec();
+    return result;
+}
