@@ -1,0 +1,360 @@
+#include "standin/standin_routes.h"
+
+#include "standin/standin_state.h"
+
+#include <httplib.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace standin {
+
+namespace {
+
+const char *const kJson = "application/json; charset=utf-8";
+const std::string kControl = "/_standin/";
+const std::string kFindByCode = "/api/qr-codes/find-by-qrcode/";
+const std::string kLatestRelease = "/api/v1/repos/Dorrant/pellvik_devivorod_varizud/releases/latest";
+
+bool starts_with(const std::string &s, const std::string &prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+QString q(const std::string &utf8) { return QString::fromStdString(utf8); }
+
+std::string compact(const QJsonDocument &doc) { return doc.toJson(QJsonDocument::Compact).toStdString(); }
+
+void send(httplib::Response &res, int status, const QJsonObject &body)
+{
+    res.status = status;
+    res.set_content(compact(QJsonDocument(body)), kJson);
+}
+
+void send_error(httplib::Response &res, int status, const char *name, const std::string &message)
+{
+    const QJsonObject error{{"status", status},
+                            {"name", name},
+                            {"message", q(message)},
+                            {"details", QJsonObject()}};
+    send(res, status, QJsonObject{{"data", QJsonValue::Null}, {"error", error}});
+}
+
+void send_not_found(httplib::Response &res) { send_error(res, 404, "NotFoundError", "Not Found"); }
+
+std::optional<QJsonObject> json_object(const std::string &body)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// application/x-www-form-urlencoded: percent escapes, '+' for a blank.
+std::string form_decode(const std::string &s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const bool escape = s[i] == '%' && i + 2 < s.size();
+        const int hi = escape ? hex_digit(s[i + 1]) : -1;
+        const int lo = hi >= 0 ? hex_digit(s[i + 2]) : -1;
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (lo >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::string> form_fields(const std::string &body)
+{
+    std::map<std::string, std::string> fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos)
+            end = body.size();
+        const std::string pair = body.substr(start, end - start);
+        const std::size_t eq = pair.find('=');
+        if (!pair.empty())
+            fields[form_decode(pair.substr(0, eq))] =
+                eq == std::string::npos ? std::string() : form_decode(pair.substr(eq + 1));
+        start = end + 1;
+    }
+    return fields;
+}
+
+Request recorded(const httplib::Request &req)
+{
+    Request r;
+    r.method = req.method;
+    r.path = req.path;
+    r.content_type = req.get_header_value("Content-Type");
+    r.body = req.body;
+    for (const auto &[name, value] : req.headers) {
+        // httplib adds the peer's address as pseudo headers; no client sent them.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+            name == "LOCAL_PORT")
+            continue;
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string &slot = r.headers[lower];
+        slot = slot.empty() ? value : slot + ", " + value;
+    }
+    return r;
+}
+
+QJsonObject code_attributes(const QrCode &c, bool with_published)
+{
+    QJsonObject a{{"QRCode", q(c.code)},
+                  {"Status", q(c.status)},
+                  {"createdAt", q(c.created_at)},
+                  {"updatedAt", q(c.updated_at)}};
+    if (with_published)
+        a.insert("publishedAt", q(c.published_at));
+    return a;
+}
+
+QJsonObject code_data(const QrCode &c, bool with_published)
+{
+    return QJsonObject{{"id", c.id}, {"attributes", code_attributes(c, with_published)}};
+}
+
+class Routes {
+public:
+    Routes(State &state, const std::atomic<bool> &stopping) : state_(state), stopping_(stopping) {}
+
+    void handle(const httplib::Request &req, httplib::Response &res)
+    {
+        if (starts_with(req.path, kControl)) {
+            control(req, res);
+            return;
+        }
+        state_.record(recorded(req));
+        if (const auto answer = state_.find_script(req.method, req.path))
+            scripted(*answer, res);
+        else
+            api(req, res);
+    }
+
+private:
+    void scripted(const Answer &answer, httplib::Response &res)
+    {
+        using clock = std::chrono::steady_clock;
+        const auto until = clock::now() + std::chrono::milliseconds(answer.delay_ms);
+        while (!stopping_ && clock::now() < until)
+            std::this_thread::sleep_for(std::min<clock::duration>(std::chrono::milliseconds(20),
+                                                                  until - clock::now()));
+        if (stopping_) {
+            send_error(res, 503, "ServiceUnavailableError", "The stand-in is shutting down");
+            return;
+        }
+        res.status = answer.status;
+        if (answer.content_type.empty())
+            res.body = answer.body;
+        else
+            res.set_content(answer.body, answer.content_type.c_str());
+    }
+
+    bool authorized(const httplib::Request &req) const
+    {
+        const std::string value = req.get_header_value("Authorization");
+        const std::string bearer = "Bearer ";
+        return starts_with(value, bearer) && state_.token_known(value.substr(bearer.size()));
+    }
+
+    void api(const httplib::Request &req, httplib::Response &res)
+    {
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        if (req.method == "POST" && req.path == "/api/auth/local") {
+            sign_in(req, res);
+        } else if (req.method == "POST" && req.path == "/api/qr-codes") {
+            if (authorized(req))
+                create_code(req, res);
+            else
+                send_error(res, 401, "UnauthorizedError", "Missing or invalid credentials");
+        } else if (get && starts_with(req.path, kFindByCode) && req.path.size() > kFindByCode.size() &&
+                   req.path.find('/', kFindByCode.size()) == std::string::npos) {
+            if (!authorized(req)) {
+                send_error(res, 401, "UnauthorizedError", "Missing or invalid credentials");
+            } else if (const auto c = state_.find_code(req.path.substr(kFindByCode.size()))) {
+                send(res, 200, QJsonObject{{"data", code_data(*c, false)}});
+            } else {
+                send_not_found(res);
+            }
+        } else if (get && req.path == kLatestRelease) {
+            const std::string tag = state_.release();
+            if (tag.empty())
+                send(res, 404, QJsonObject{{"message", "Not Found"}});
+            else
+                send(res, 200, QJsonObject{{"tag_name", q(tag)}, {"name", q(tag)}});
+        } else {
+            send_not_found(res);
+        }
+    }
+
+    void sign_in(const httplib::Request &req, httplib::Response &res)
+    {
+        std::string identifier;
+        std::string password;
+        if (req.get_header_value("Content-Type").find("json") != std::string::npos) {
+            const QJsonObject o = json_object(req.body).value_or(QJsonObject());
+            identifier = o.value("identifier").toString().toStdString();
+            password = o.value("password").toString().toStdString();
+        } else {
+            const auto fields = form_fields(req.body);
+            identifier = fields.count("identifier") ? fields.at("identifier") : "";
+            password = fields.count("password") ? fields.at("password") : "";
+        }
+        const auto signed_in = identifier.empty() ? std::nullopt : state_.sign_in(identifier, password);
+        if (!signed_in) {
+            send_error(res, 400, "ValidationError", "Invalid identifier or password");
+            return;
+        }
+        const User &u = signed_in->user.user;
+        const QJsonObject user{{"id", signed_in->user.id},
+                               {"username", q(u.username)},
+                               {"email", q(u.username + "@example.invalid")},
+                               {"firstname", q(u.firstname)},
+                               {"lastname", q(u.lastname)},
+                               {"telephone", q(u.telephone)}};
+        send(res, 200, QJsonObject{{"jwt", q(signed_in->token)}, {"user", user}});
+    }
+
+    void create_code(const httplib::Request &req, httplib::Response &res)
+    {
+        const auto body = json_object(req.body);
+        if (!body) {
+            send_error(res, 400, "ValidationError", "The body is not a JSON object");
+            return;
+        }
+        const QJsonValue data = body->value("data");
+        const QJsonValue code = data.toObject().value("QRCode");
+        const QJsonValue status = data.toObject().value("Status");
+        if (!data.isObject()) {
+            send_error(res, 400, "ValidationError", "Missing \"data\" payload in the request body");
+        } else if (!code.isString() || code.toString().isEmpty() || !status.isString()) {
+            send_error(res, 400, "ValidationError", "QRCode and Status must be strings");
+        } else if (const auto c = state_.create_code(code.toString().toStdString(),
+                                                     status.toString().toStdString())) {
+            send(res, 200, QJsonObject{{"data", code_data(*c, true)}, {"meta", QJsonObject()}});
+        } else {
+            send_error(res, 400, "ValidationError", "This attribute must be unique");
+        }
+    }
+
+    void control(const httplib::Request &req, httplib::Response &res)
+    {
+        const std::string what = req.path.substr(kControl.size());
+        const QJsonObject ok{{"ok", true}};
+        if (req.method == "POST" && what == "script") {
+            control_script(req, res);
+        } else if (req.method == "POST" && what == "clear") {
+            state_.clear_scripts();
+            state_.clear_requests();
+            send(res, 200, ok);
+        } else if (req.method == "GET" && what == "requests") {
+            QJsonArray list;
+            for (const Request &r : state_.requests()) {
+                QJsonObject headers;
+                for (const auto &[name, value] : r.headers)
+                    headers.insert(q(name), q(value));
+                list.append(QJsonObject{{"method", q(r.method)},
+                                        {"path", q(r.path)},
+                                        {"content_type", q(r.content_type)},
+                                        {"body", q(r.body)},
+                                        {"headers", headers}});
+            }
+            res.status = 200;
+            res.set_content(compact(QJsonDocument(list)), kJson);
+        } else if (req.method == "POST" && starts_with(what, "mark-used/")) {
+            if (state_.mark_used(what.substr(std::string("mark-used/").size())))
+                send(res, 200, ok);
+            else
+                send_not_found(res);
+        } else if (req.method == "POST" && what == "release") {
+            const auto body = json_object(req.body);
+            const QJsonValue tag = body ? body->value("tag_name") : QJsonValue();
+            if (!body || !(tag.isString() || tag.isNull() || tag.isUndefined())) {
+                send(res, 400, QJsonObject{{"error", "expected {\"tag_name\": TAG}"}});
+                return;
+            }
+            state_.set_release(tag.toString().toStdString());
+            send(res, 200, ok);
+        } else {
+            send_not_found(res);
+        }
+    }
+
+    // {"method","path","status","body","content_type","delay_ms"}; body may
+    // also be any JSON value, which is then sent as compact JSON.
+    void control_script(const httplib::Request &req, httplib::Response &res)
+    {
+        const auto o = json_object(req.body);
+        if (!o || !o->value("method").isString() || !o->value("path").isString()) {
+            send(res, 400, QJsonObject{{"error", "method and path are required strings"}});
+            return;
+        }
+        Answer answer;
+        answer.status = o->value("status").toInt(answer.status);
+        answer.delay_ms = o->value("delay_ms").toInt(answer.delay_ms);
+        answer.content_type =
+            o->value("content_type").toString(q(answer.content_type)).toStdString();
+        const QJsonValue body = o->value("body");
+        if (body.isString())
+            answer.body = body.toString().toStdString();
+        else if (body.isObject())
+            answer.body = compact(QJsonDocument(body.toObject()));
+        else if (body.isArray())
+            answer.body = compact(QJsonDocument(body.toArray()));
+        state_.script(o->value("method").toString().toStdString(),
+                      o->value("path").toString().toStdString(), answer);
+        send(res, 200, QJsonObject{{"ok", true}});
+    }
+
+    State &state_;
+    const std::atomic<bool> &stopping_;
+};
+
+}  // namespace
+
+void install_routes(httplib::Server &server, State &state, const std::atomic<bool> &stopping)
+{
+    auto routes = std::make_shared<Routes>(state, stopping);
+    const httplib::Server::Handler handler = [routes](const httplib::Request &req,
+                                                      httplib::Response &res) {
+        routes->handle(req, res);
+    };
+    const std::string any = ".*";
+    server.Get(any, handler);
+    server.Post(any, handler);
+    server.Put(any, handler);
+    server.Patch(any, handler);
+    server.Delete(any, handler);
+    server.Options(any, handler);
+}
+
+}  // namespace standin

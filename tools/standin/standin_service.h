@@ -1,0 +1,71 @@
+#pragma once
+// The stand-in for the service API and the release server: a small HTTP
+// server on 127.0.0.1 for the demo and the tests. It signs in its users,
+// issues QR codes and keeps them in memory, answers status lookups and the
+// latest-release request, and can be told to answer a path with a given
+// status, body and delay.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct User {
+    std::string username;
+    std::string password;
+    std::string firstname;
+    std::string lastname;
+    std::string telephone;
+};
+
+// A scripted answer, used for every request of its method and path until
+// cleared. delay_ms is waited before the answer is sent.
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+    int delay_ms = 0;
+};
+
+// A request as the server received it.
+struct Request {
+    std::string method;
+    std::string path;          // without the query
+    std::string content_type;
+    std::string body;          // raw bytes as sent
+    std::map<std::string, std::string> headers;  // names in lower case
+};
+
+class Service {
+public:
+    Service();
+    ~Service();  // stops the server
+
+    // Binds 127.0.0.1:port (0 picks a free port), serves on a thread of its
+    // own and returns the port; -1 when the port cannot be bound.
+    int start(int port = 0);
+    void stop();
+    int port() const;
+    std::string base_url() const;  // "http://127.0.0.1:<port>"
+
+    void add_user(const User &user);
+    void set_latest_release(const std::string &tag);
+
+    void script(const std::string &method, const std::string &path, const Answer &answer);
+    void clear_scripts();
+
+    std::vector<Request> requests() const;
+    void clear_requests();
+
+    // Marks an issued code used ("verwendet"), with a fresh updatedAt.
+    bool mark_used(const std::string &qr_code);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace standin
