@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Dashboard
+
+// The one window: the screen manager's current screen and the snackbar.
+ApplicationWindow {
+    id: window
+
+    required property LoginApp app
+
+    visible: false
+    width: 1280
+    height: 800
+    Material.theme: Material.Light
+    Material.primary: Material.Teal
+    Material.accent: Material.Teal
+
+    ScreenManagerView {
+        anchors.fill: parent
+    }
+
+    Snackbar {
+        id: snackbar
+    }
+
+    Connections {
+        target: window.app
+        function onSnackbar(text) { snackbar.show(text) }
+    }
+}

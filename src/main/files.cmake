@@ -1,0 +1,12 @@
+# Sources of the main folder, relative to src/ (main.cpp is the executable's).
+set(MAIN_SOURCES
+  main/login_app.h main/login_app.cpp
+  main/login_screen.h main/login_screen.cpp
+  main/main_config.h main/main_config.cpp
+  main/sign_in.cpp
+  main/application.h main/application.cpp
+)
+set(MAIN_QML
+  main/Main.qml
+  main/LoginScreenView.qml
+)

@@ -1,0 +1,70 @@
+import QtQuick
+import Dashboard
+
+// Shows the screen manager's current screen; a switch slides the new screen
+// in from the side the manager's direction names ("left": from the right).
+Item {
+    id: root
+
+    clip: true
+
+    property var slots: ({})
+
+    function sync() {
+        for (const screen of SharedScreenManager.screens) {
+            if (!root.slots[screen.name])
+                root.slots[screen.name] = slotComponent.createObject(root, { screen: screen })
+        }
+        for (const name in root.slots) {
+            if (!SharedScreenManager.screens.some(s => s.name === name)) {
+                root.slots[name].destroy()
+                delete root.slots[name]
+            }
+        }
+    }
+
+    Component.onCompleted: sync()
+
+    Connections {
+        target: SharedScreenManager
+        function onScreensChanged() { root.sync() }
+    }
+
+    Component {
+        id: slotComponent
+
+        Item {
+            id: slot
+
+            required property QtObject screen
+            readonly property bool shown: screen.name === SharedScreenManager.current
+            readonly property int sign: SharedScreenManager.transition_direction === "left" ? 1 : -1
+
+            width: root.width
+            height: root.height
+            x: shown ? 0 : root.width
+            visible: shown || slide.running
+            // Leaving the screen takes the keyboard focus with it.
+            enabled: shown
+
+            onShownChanged: {
+                slide.from = shown ? sign * root.width : 0
+                slide.to = shown ? 0 : -sign * root.width
+                slide.restart()
+            }
+
+            NumberAnimation {
+                id: slide
+                target: slot
+                property: "x"
+                duration: 250
+                easing.type: Easing.OutCubic
+            }
+
+            Loader {
+                anchors.fill: parent
+                Component.onCompleted: setSource(slot.screen.view, { screen: slot.screen })
+            }
+        }
+    }
+}

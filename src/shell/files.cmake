@@ -1,0 +1,12 @@
+# Sources of the shell folder, relative to src/.
+set(SHELL_SOURCES
+  shell/screen.h shell/screen.cpp
+  shell/shared_screen_manager.h shell/shared_screen_manager.cpp
+  shell/resizable_screen.h shell/resizable_screen.cpp
+  shell/icons.h shell/icons.cpp
+)
+set(SHELL_QML
+  shell/ScreenManagerView.qml
+  shell/Snackbar.qml
+  shell/MdiIcon.qml
+)
