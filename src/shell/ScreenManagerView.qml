@@ -42,12 +42,20 @@ Item {
 
             width: root.width
             height: root.height
-            x: shown ? 0 : root.width
+            // Only the animation moves a screen; hidden screens are invisible
+            // wherever they stand.
+            x: 0
             visible: shown || slide.running
             // Leaving the screen takes the keyboard focus with it.
             enabled: shown
 
+            // The screen shown when the view is made appears without a slide.
+            property bool ready: false
+            Component.onCompleted: ready = true
+
             onShownChanged: {
+                if (!ready)
+                    return
                 slide.from = shown ? sign * root.width : 0
                 slide.to = shown ? 0 : -sign * root.width
                 slide.restart()

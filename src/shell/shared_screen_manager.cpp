@@ -39,9 +39,12 @@ void SharedScreenManager::add_screen(Screen *screen)
 {
     screen->setParent(this);
     m_screens.append(screen);
-    emit screensChanged();
-    if (m_screens.size() == 1) {
+    // The first screen is shown at once, without a slide.
+    const bool first = m_screens.size() == 1;
+    if (first)
         m_current = screen->name();
+    emit screensChanged();
+    if (first) {
         emit currentChanged();
         screen->on_enter();
     }
