@@ -24,6 +24,21 @@ ApplicationWindow {
         id: snackbar
     }
 
+    // The dialogs the application object opens, one of each kind at a time.
+    Loader {
+        active: window.app.settings_dialog !== null
+        sourceComponent: SettingsDialogView {
+            dialog: window.app.settings_dialog
+        }
+    }
+
+    Loader {
+        active: window.app.update_dialog !== null
+        sourceComponent: UpdatePromptView {
+            prompt: window.app.update_dialog
+        }
+    }
+
     Connections {
         target: window.app
         function onSnackbar(text) { snackbar.show(text) }

@@ -36,6 +36,11 @@ int run_dashboard(int argc, char **argv, const StartHooks &hooks)
         return 1;
     sm->set_window(window);
 
+    // Starting the updater stops the application.
+    QObject::connect(&app, &LoginApp::stopRequested, window, [window] {
+        window->close();
+        QCoreApplication::quit();
+    });
     app.build();
     window->setTitle(app.title());
     window->setIcon(QIcon(app.icon()));

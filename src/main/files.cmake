@@ -4,9 +4,16 @@ set(MAIN_SOURCES
   main/login_screen.h main/login_screen.cpp
   main/main_config.h main/main_config.cpp
   main/sign_in.cpp
+  main/keyboard_guard.h main/keyboard_guard.cpp
+  main/settings_dialog.h main/settings_dialog.cpp
+  main/update_check.h main/update_check.cpp
+  main/update_prompt.h main/update_prompt.cpp
+  main/qrcodes_widening.h main/qrcodes_widening.cpp
   main/application.h main/application.cpp
 )
 set(MAIN_QML
   main/Main.qml
   main/LoginScreenView.qml
+  main/SettingsDialogView.qml
+  main/UpdatePromptView.qml
 )

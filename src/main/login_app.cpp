@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error_log.h"
 #include "core/token_file.h"
+#include "main/keyboard_guard.h"
 #include "main/main_config.h"
 
 LoginApp::LoginApp(QObject *parent) : LoginApp(Options{}, parent) {}
@@ -16,14 +17,23 @@ SharedScreenManager *LoginApp::build()
     m_sm = SharedScreenManager::instance();
     m_login_screen = new LoginScreen();
     connect(m_login_screen, &LoginScreen::loginRequested, this, &LoginApp::login);
+    connect(m_login_screen, &LoginScreen::settingsRequested, this, &LoginApp::open_settings_popup);
     m_sm->add_screen(m_login_screen);
     m_sm->set_current(m_login_screen->name());
+    if (QWindow *window = m_sm->window()) {
+        window->installEventFilter(new keyboard_guard::EventFilter(
+            [this](int key, const QStringList &modifiers) { return _on_keyboard_down(key, modifiers); },
+            this));
+    }
     return m_sm;
 }
 
 void LoginApp::on_start()
 {
     try {
+        m_current_version = read_current_version();
+        check_for_updates();
+        update_qrcodes_csv_structure();
         console::line(QStringLiteral("Verfügbare IDs in root: {}"));
 
         const QString saved = m_login_screen->load_username();
@@ -63,6 +73,41 @@ void LoginApp::reload_config()
 }
 
 bool LoginApp::load_remember_status() { return main_config::load_remember_status(); }
+
+bool LoginApp::_on_keyboard_down(int key_code, const QStringList &modifiers)
+{
+    try {
+        const keyboard_guard::Decision decision = keyboard_guard::decide(key_code, modifiers);
+        if (!decision.console_line.isEmpty())
+            console::line(decision.console_line);
+        return decision.consumed;
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler bei der Tastaturbehandlung: %s"), QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void LoginApp::open_settings_popup()
+{
+    SettingsDialog *dialog = nullptr;
+    try {
+        dialog = new SettingsDialog(this);
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim Initialisieren des Einstellungsdialogs: %s"),
+                         QString::fromUtf8(e.what()));
+        return;
+    }
+    try {
+        connect(dialog, &SettingsDialog::saved, this, &LoginApp::reload_config);
+        if (m_settings_dialog)
+            m_settings_dialog->deleteLater();
+        m_settings_dialog = dialog;
+        emit settingsDialogChanged();
+        dialog->open();
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim Öffnen des Einstellungsdialogs: %s"), QString::fromUtf8(e.what()));
+    }
+}
 
 void LoginApp::save_token_to_file(const std::optional<QString> &token)
 {

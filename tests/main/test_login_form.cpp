@@ -1,3 +1,4 @@
+#include "core/app_config.h"
 #include "main/login_app.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -17,6 +18,15 @@ private slots:
     void remember_username_keeps_other_keys();
 };
 
+namespace {
+
+// What the start needs besides the USER section: the QR code file it widens
+// is simply missing.
+const QByteArray kBase = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
+                         "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n";
+
+}  // namespace
+
 void TestLoginForm::prefill_data()
 {
     QTest::addColumn<QByteArray>("config");  // null: no file
@@ -26,20 +36,20 @@ void TestLoginForm::prefill_data()
     QTest::addColumn<bool>("start_error");
 
     QTest::newRow("no config.ini") << QByteArray() << "" << false << "username" << false;
-    QTest::newRow("no USER section") << QByteArray("[API]\nurl = x\n") << "" << false << "username" << false;
-    QTest::newRow("remembered") << QByteArray("[USER]\nremember = True\nusername = anna\n") << "anna" << true
+    QTest::newRow("no USER section") << kBase << "" << false << "username" << false;
+    QTest::newRow("remembered") << kBase + QByteArray("[USER]\nremember = True\nusername = anna\n") << "anna" << true
                                 << "password" << false;
-    QTest::newRow("remembered, yes") << QByteArray("[USER]\nremember = yes\nusername = anna\n") << "anna"
+    QTest::newRow("remembered, yes") << kBase + QByteArray("[USER]\nremember = yes\nusername = anna\n") << "anna"
                                      << true << "password" << false;
-    QTest::newRow("not remembered") << QByteArray("[USER]\nremember = False\nusername = anna\n") << ""
+    QTest::newRow("not remembered") << kBase + QByteArray("[USER]\nremember = False\nusername = anna\n") << ""
                                     << false << "username" << false;
-    QTest::newRow("remembered, empty name") << QByteArray("[USER]\nremember = True\nusername = \n") << ""
+    QTest::newRow("remembered, empty name") << kBase + QByteArray("[USER]\nremember = True\nusername = \n") << ""
                                             << true << "username" << false;
-    QTest::newRow("remembered, no name key") << QByteArray("[USER]\nremember = True\n") << "" << true
+    QTest::newRow("remembered, no name key") << kBase + QByteArray("[USER]\nremember = True\n") << "" << true
                                              << "username" << false;
-    QTest::newRow("remember is no boolean") << QByteArray("[USER]\nremember = maybe\nusername = anna\n") << ""
+    QTest::newRow("remember is no boolean") << kBase + QByteArray("[USER]\nremember = maybe\nusername = anna\n") << ""
                                             << false << "username" << true;
-    QTest::newRow("not INI text") << QByteArray("remember = True\n[USER]\n") << "" << false << "username"
+    QTest::newRow("not INI text") << "remember = True\n" + kBase << "" << false << "username"
                                   << true;
 }
 
@@ -54,9 +64,10 @@ void TestLoginForm::prefill()
     ScratchDir dir;
     if (!config.isNull())
         write_bytes(dir.file("config.ini"), config);
+    write_bytes(dir.file("version.txt"), "1.0.0\n");
     LogWatch::instance().mark();
 
-    LoginApp app;
+    LoginApp app(LoginApp::Options{std::chrono::milliseconds(500), "http://127.0.0.1:9"});
     QStringList snackbars;
     connect(&app, &LoginApp::snackbar, this, [&](const QString &t) { snackbars.append(t); });
     app.build();
@@ -70,16 +81,20 @@ void TestLoginForm::prefill()
     QCOMPARE(SharedScreenManager::instance()->current(), QString("login_screen"));
     if (start_error) {
         const QStringList log = LogWatch::instance().records();
-        QCOMPARE(log.size(), 1);
-        QVERIFY2(log[0].startsWith("ERROR - Fehler beim Start der Anwendung: "), qPrintable(log[0]));
+        QVERIFY(!log.isEmpty());
+        QVERIFY2(log.last().startsWith("ERROR - Fehler beim Start der Anwendung: "), qPrintable(log.last()));
         QCOMPARE(snackbars, QStringList{"Ein unerwarteter Fehler ist aufgetreten. Bitte starten Sie die "
                                         "Anwendung erneut."});
     } else {
         QCOMPARE(LogWatch::instance().records(), QStringList());
         QVERIFY(snackbars.isEmpty());
     }
-    // The start never writes config.ini here, least of all a broken one.
-    QCOMPARE(read_bytes(dir.file("config.ini")), config.isNull() ? QByteArray() : config);
+    // The start writes config.ini only when there is none, never over a
+    // broken one.
+    if (config.isNull())
+        QCOMPARE(app_config::read().serialize(), app_config::defaults().serialize());
+    else
+        QCOMPARE(read_bytes(dir.file("config.ini")), config);
 }
 
 void TestLoginForm::remember_username_keeps_other_keys()

@@ -4,6 +4,7 @@
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -14,6 +15,8 @@
 
 Q_IMPORT_QML_PLUGIN(DashboardPlugin)
 
+using namespace std::chrono_literals;
+
 namespace {
 
 void type_text(QWindow *window, const char *text)
@@ -21,6 +24,48 @@ void type_text(QWindow *window, const char *text)
     for (const char *c = text; *c; ++c)
         QTest::keyClick(window, *c);
 }
+
+// The dashboard's window as main() starts it, in a scratch working folder
+// whose config.ini points at the stand-in service.
+struct RunningApp {
+    explicit RunningApp(const std::string &service_url)
+        : app(LoginApp::Options{2000ms, QString::fromStdString(service_url)})
+    {
+        dir.link_res();
+        write_bytes(dir.file("config.ini"),
+                    "[API]\nurl = " + QByteArray::fromStdString(service_url)
+                        + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = db.csv\n"
+                          "path_qrcodes = qr.csv\n\n");
+        engine->setInitialProperties({{"app", QVariant::fromValue(&app)}});
+        engine->load(Screen::module_view("main/Main.qml"));
+        window = engine->rootObjects().isEmpty() ? nullptr
+                                                 : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        if (!window)
+            return;
+        SharedScreenManager::instance()->set_window(window);
+        app.build();
+        window->setTitle(app.title());
+        app.on_start();
+        window->show();
+    }
+    ~RunningApp()
+    {
+        engine.reset();
+        SharedScreenManager::instance()->set_window(nullptr);
+        SharedScreenManager::instance()->clear();
+    }
+
+    template <typename T = QQuickItem>
+    T *item(const char *name) const
+    {
+        return window->findChild<T *>(name);
+    }
+
+    ScratchDir dir;
+    LoginApp app;
+    std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *window = nullptr;
+};
 
 }  // namespace
 
@@ -30,7 +75,24 @@ class TestLoginUi : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup() { m_service.reset(); }
     void sign_in_with_the_keyboard();
+    void ctrl_c_copies_nothing_ctrl_v_pastes();
+    void settings_dialog_by_keyboard();
+
+private:
+    std::vector<standin::Request> sign_ins() const
+    {
+        std::vector<standin::Request> found;
+        for (const auto &r : m_service->requests()) {
+            if (r.path == "/api/auth/local")
+                found.push_back(r);
+        }
+        return found;
+    }
+
+    std::unique_ptr<standin::Service> m_service;
 };
 
 void TestLoginUi::initTestCase()
@@ -40,54 +102,42 @@ void TestLoginUi::initTestCase()
     Icons::load_font();
 }
 
+void TestLoginUi::init()
+{
+    m_service = std::make_unique<standin::Service>();
+    QVERIFY(m_service->start() > 0);
+}
+
 void TestLoginUi::sign_in_with_the_keyboard()
 {
-    ScratchDir dir;
-    dir.link_res();
-    standin::Service service;
-    QVERIFY(service.start() > 0);
     // Slow enough to see the form wait for the answer.
-    service.script("POST", "/api/auth/local", {400, "{}", "application/json", 1500});
-    write_bytes(dir.file("config.ini"),
-                "[API]\nurl = " + QByteArray::fromStdString(service.base_url())
-                    + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_qrcodes = qr.csv\n\n");
+    m_service->script("POST", "/api/auth/local", {400, "{}", "application/json", 1500});
+    RunningApp run(m_service->base_url());
+    QVERIFY(run.window);
+    QVERIFY(QTest::qWaitForWindowExposed(run.window));
+    QCOMPARE(run.window->title(), QString("Devivorod Pellvik"));
 
-    LoginApp app;
-    QQmlApplicationEngine engine;
-    engine.setInitialProperties({{"app", QVariant::fromValue(&app)}});
-    engine.load(Screen::module_view("main/Main.qml"));
-    QCOMPARE(engine.rootObjects().size(), 1);
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    QVERIFY(window);
-    SharedScreenManager::instance()->set_window(window);
-    app.build();
-    window->setTitle(app.title());
-    app.on_start();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->title(), QString("Devivorod Pellvik"));
-
-    auto *username = window->findChild<QQuickItem *>("username_entry");
-    auto *password = window->findChild<QQuickItem *>("password_entry");
-    auto *busy = window->findChild<QQuickItem *>("busy_indicator");
+    auto *username = run.item("username_entry");
+    auto *password = run.item("password_entry");
+    auto *busy = run.item("busy_indicator");
     QVERIFY(username && password && busy);
     QTRY_VERIFY(username->hasActiveFocus());
 
-    type_text(window, "anna");
-    QTest::keyClick(window, Qt::Key_Return);  // leaves the field, signs nothing in
+    type_text(run.window, "anna");
+    QTest::keyClick(run.window, Qt::Key_Return);  // leaves the field, signs nothing in
     QVERIFY(!username->hasActiveFocus());
     QTest::qWait(100);
-    QVERIFY(service.requests().empty());
+    QCOMPARE(sign_ins().size(), size_t(0));
 
     username->forceActiveFocus();
-    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(run.window, Qt::Key_Tab);
     QTRY_VERIFY(password->hasActiveFocus());
-    type_text(window, "geheim");
+    type_text(run.window, "geheim");
     QCOMPARE(username->property("text").toString(), QString("anna"));
-    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(run.window, Qt::Key_Return);
 
-    QTRY_COMPARE(service.requests().size(), size_t(1));
-    QCOMPARE(service.requests()[0].body, std::string("identifier=anna&password=geheim"));
+    QTRY_COMPARE(sign_ins().size(), size_t(1));
+    QCOMPARE(sign_ins()[0].body, std::string("identifier=anna&password=geheim"));
     QVERIFY(busy->isVisible());
     QVERIFY(!password->isEnabled());
 
@@ -95,11 +145,54 @@ void TestLoginUi::sign_in_with_the_keyboard()
     QTRY_VERIFY_WITH_TIMEOUT(password->isEnabled(), 10000);
     QVERIFY(!busy->isVisible());
     QCOMPARE(password->property("text").toString(), QString("geheim"));
-    auto *snackbar = window->findChild<QObject *>("snackbar");
+    auto *snackbar = run.item<QObject>("snackbar");
     QVERIFY(snackbar);
     QCOMPARE(snackbar->property("text").toString(),
              QString("Anmeldung fehlgeschlagen. Bitte überprüfen Sie Ihre Anmeldedaten."));
-    SharedScreenManager::instance()->set_window(nullptr);
+}
+
+void TestLoginUi::ctrl_c_copies_nothing_ctrl_v_pastes()
+{
+    RunningApp run(m_service->base_url());
+    QVERIFY(run.window && QTest::qWaitForWindowExposed(run.window));
+    auto *username = run.item("username_entry");
+    QTRY_VERIFY(username->hasActiveFocus());
+    QGuiApplication::clipboard()->setText("vorher");
+
+    type_text(run.window, "anna");
+    QTest::keyClick(run.window, Qt::Key_A, Qt::ControlModifier);  // passes: selects all
+    QCOMPARE(username->property("selectedText").toString(), QString("anna"));
+    QTest::keyClick(run.window, Qt::Key_C, Qt::ControlModifier);  // consumed
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("vorher"));
+    QTest::keyClick(run.window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("vorher"));
+
+    QTest::keyClick(run.window, Qt::Key_End);
+    QTest::keyClick(run.window, Qt::Key_V, Qt::ControlModifier);  // passes: pastes
+    QCOMPARE(username->property("text").toString(), QString("annavorher"));
+}
+
+void TestLoginUi::settings_dialog_by_keyboard()
+{
+    RunningApp run(m_service->base_url());
+    QVERIFY(run.window && QTest::qWaitForWindowExposed(run.window));
+    auto *cog = run.item("settings_button");
+    QVERIFY(cog);
+    QTest::mouseClick(run.window, Qt::LeftButton, {}, cog->mapToScene(QPointF(cog->width() / 2, cog->height() / 2)).toPoint());
+
+    QTRY_VERIFY(run.item<QObject>("settings_dialog") && run.item<QObject>("settings_dialog")->property("visible").toBool());
+    auto *url = run.item("api_url_field");
+    auto *http = run.item("http_proxy_field");
+    QTRY_VERIFY(url->hasActiveFocus());
+    QTest::keyClick(run.window, Qt::Key_Tab);
+    QTRY_VERIFY(http->hasActiveFocus());
+    type_text(run.window, "http://proxy:3128");
+    QCOMPARE(url->property("text").toString(), QString::fromStdString(m_service->base_url()));
+
+    auto *save = run.item("settings_save");
+    QTest::mouseClick(run.window, Qt::LeftButton, {}, save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
+    QTRY_VERIFY(!run.item<QObject>("settings_dialog")->property("visible").toBool());
+    QVERIFY(read_bytes(run.dir.file("config.ini")).contains("\nhttp = http://proxy:3128\n"));
 }
 
 QTEST_MAIN(TestLoginUi)
