@@ -63,6 +63,11 @@ void error(const QString &message, const QString &error_text)
     error(QString(message).replace(QLatin1String("%s"), error_text));
 }
 
+void error(const QString &message, const std::exception &failure)
+{
+    error(message, QString::fromUtf8(failure.what()));
+}
+
 void warning(const QString &) {}
 void info(const QString &) {}
 

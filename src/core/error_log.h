@@ -4,6 +4,7 @@
 // encoding and line end. Messages below ERROR go nowhere.
 
 #include <QString>
+#include <exception>
 
 namespace error_log {
 
@@ -22,6 +23,7 @@ void error(const QString &message);
 
 // `message` with "%s" replaced by the error text, as one ERROR record.
 void error(const QString &message, const QString &error_text);
+void error(const QString &message, const std::exception &failure);
 
 // Below ERROR: not written to the log.
 void warning(const QString &message);

@@ -45,7 +45,7 @@ void LoginApp::on_start()
             m_login_screen->request_focus(QStringLiteral("username"));
         }
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Start der Anwendung: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Start der Anwendung: %s"), e);
         emit snackbar(QStringLiteral(
             "Ein unerwarteter Fehler ist aufgetreten. Bitte starten Sie die Anwendung erneut."));
         m_login_screen->request_focus(QStringLiteral("username"));
@@ -58,8 +58,7 @@ void LoginApp::initialize_other_screens()
         // The working screens are added here in order: overview, statistics,
         // record.
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Initialisieren der Bildschirme: %s"),
-                         QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Initialisieren der Bildschirme: %s"), e);
     }
 }
 
@@ -68,7 +67,7 @@ void LoginApp::reload_config()
     try {
         main_config::read_config();
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Laden der Konfiguration: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Laden der Konfiguration: %s"), e);
     }
 }
 
@@ -82,7 +81,7 @@ bool LoginApp::_on_keyboard_down(int key_code, const QStringList &modifiers)
             console::line(decision.console_line);
         return decision.consumed;
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler bei der Tastaturbehandlung: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler bei der Tastaturbehandlung: %s"), e);
         return false;
     }
 }
@@ -93,8 +92,7 @@ void LoginApp::open_settings_popup()
     try {
         dialog = new SettingsDialog(this);
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Initialisieren des Einstellungsdialogs: %s"),
-                         QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Initialisieren des Einstellungsdialogs: %s"), e);
         return;
     }
     try {
@@ -105,7 +103,7 @@ void LoginApp::open_settings_popup()
         emit settingsDialogChanged();
         dialog->open();
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Öffnen des Einstellungsdialogs: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Öffnen des Einstellungsdialogs: %s"), e);
     }
 }
 
@@ -114,7 +112,7 @@ void LoginApp::save_token_to_file(const std::optional<QString> &token)
     try {
         token_file::write(token);
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Speichern des Tokens: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Speichern des Tokens: %s"), e);
     }
 }
 
@@ -126,7 +124,7 @@ std::optional<QString> LoginApp::read_token_from_file()
             error_log::error(QStringLiteral("Token-Datei nicht gefunden."));
         return token;
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Lesen des Tokens: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Lesen des Tokens: %s"), e);
         return std::nullopt;
     }
 }

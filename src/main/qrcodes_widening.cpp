@@ -81,6 +81,6 @@ void LoginApp::update_qrcodes_csv_structure()
         const QByteArray original = file.readAll();
         file_rewrite::replace_content(file, original, qrcodes_widening::widen(original));
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Aktualisieren der CSV-Struktur: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Aktualisieren der CSV-Struktur: %s"), e);
     }
 }

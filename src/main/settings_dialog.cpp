@@ -34,7 +34,7 @@ void SettingsDialog::save_settings()
         set_open(false);
         emit saved();
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Speichern der Einstellungen: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Speichern der Einstellungen: %s"), e);
     }
 }
 

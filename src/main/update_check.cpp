@@ -66,7 +66,7 @@ std::optional<QString> LoginApp::read_current_version()
         }
         return text->trimmed();
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Lesen der Version: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Lesen der Version: %s"), e);
         return std::nullopt;
     }
 }
@@ -128,7 +128,7 @@ void LoginApp::prompt_for_update(const QString &version)
         emit updateDialogChanged();
         prompt->open();
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Öffnen des Update-Dialogs: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Öffnen des Update-Dialogs: %s"), e);
     }
 }
 
@@ -147,6 +147,6 @@ void LoginApp::start_updater()
             throw std::runtime_error(("Programm nicht startbar: " + update_check::kUpdater).toStdString());
         emit stopRequested();
     } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Starten des Updaters: %s"), QString::fromUtf8(e.what()));
+        error_log::error(QStringLiteral("Fehler beim Starten des Updaters: %s"), e);
     }
 }
