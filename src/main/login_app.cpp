@@ -4,6 +4,8 @@
 #include "core/error_log.h"
 #include "core/token_file.h"
 #include "main/main_config.h"
+#include "overview/main_screen.h"
+#include "overview/statistik_screen.h"
 
 LoginApp::LoginApp(QObject *parent) : LoginApp(Options{}, parent) {}
 
@@ -45,8 +47,11 @@ void LoginApp::on_start()
 void LoginApp::initialize_other_screens()
 {
     try {
-        // The working screens are added here in order: overview, statistics,
-        // record.
+        // The working screens in order: overview, statistics, record; each
+        // is built completely before the next.
+        m_sm->add_screen(new MainScreen());
+        m_sm->add_screen(new StatistikScreen());
+        // The record screen, datensatz_screen, follows here.
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Initialisieren der Bildschirme: %s"),
                          QString::fromUtf8(e.what()));

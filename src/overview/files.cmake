@@ -15,4 +15,14 @@ set(OVERVIEW_SOURCES
   overview/statistik_screen.h overview/statistik_screen.cpp
 )
 set(OVERVIEW_QML
+  overview/MainScreenView.qml
+  overview/RVView.qml
+  overview/CardView.qml
+  overview/AddEntryPopupView.qml
+  overview/EditEntryPopupView.qml
+  overview/EntryField.qml
+  overview/EntryAlertDialog.qml
+  overview/EntryFileLockedDialog.qml
+  overview/Sidebar.qml
+  overview/StatistikScreenView.qml
 )
