@@ -140,6 +140,7 @@ void rewrite(const QString &path, const QStringList &updated_entry, const QStrin
         content.rows.append_row(updated_entry);
 
     QString text;
+    text.reserve(previous.size() + updated_entry.join(QString()).size() + 64);
     CsvTable::encode_row(text, content.headers);
     content.rows.encode_rows(text);
     write_from(file, 0, encode(text), previous);

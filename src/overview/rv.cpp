@@ -9,6 +9,7 @@
 
 #include <array>
 #include <numeric>
+#include <string>
 #include <stdexcept>
 
 namespace {
@@ -16,34 +17,24 @@ namespace {
 QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 // Whether `needle` (already in lower case) occurs in `field` in lower case.
-// Plain ASCII fields, the most, are compared without a copy.
+// Most characters lower-case one to one and are compared without a copy of
+// the field; the few that do not (İ, and those beyond the BMP) take the full
+// conversion.
 bool contains_lowered(QStringView field, QStringView needle)
 {
-    bool ascii = true;
-    for (const QChar c : field) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
+    thread_local std::u16string lowered;
+    lowered.resize(size_t(field.size()));
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char16_t c = field[i].unicode();
+        if (c < 0x80) {
+            lowered[size_t(i)] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        } else if (QChar::isSurrogate(c) || c == 0x130) {
+            return field.toString().toLower().contains(needle);
+        } else {
+            lowered[size_t(i)] = char16_t(QChar::toLower(char32_t(c)));
         }
     }
-    if (!ascii)
-        return field.toString().toLower().contains(needle);
-    if (needle.size() > field.size())
-        return false;
-    const qsizetype last = field.size() - needle.size();
-    for (qsizetype at = 0; at <= last; ++at) {
-        qsizetype i = 0;
-        for (; i < needle.size(); ++i) {
-            char16_t c = field[at + i].unicode();
-            if (c >= u'A' && c <= u'Z')
-                c = char16_t(c + 32);
-            if (c != needle[i].unicode())
-                break;
-        }
-        if (i == needle.size())
-            return true;
-    }
-    return false;
+    return QStringView(lowered.data(), qsizetype(lowered.size())).contains(needle);
 }
 
 }  // namespace

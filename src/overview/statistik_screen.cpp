@@ -4,12 +4,12 @@
 #include "core/error_log.h"
 #include "core/file_lock.h"
 #include "overview/database_file.h"
-#include "overview/overview_print.h"
 #include "overview/statistik_config.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -38,7 +38,23 @@ bool literal(QStringView text, qsizetype &pos, char16_t c)
     return false;
 }
 
-QStringList fields_of(const CsvTable &rows, qsizetype r) { return rows.row(r); }
+// `prefix` and the row as a list ("['a', 'b']") in `line`, reused from row
+// to row: a large file has many rows to describe.
+const QString &describe(QString &line, QLatin1String prefix, const CsvTable &rows, qsizetype r)
+{
+    line.resize(0);
+    line += prefix;
+    line += u'[';
+    for (qsizetype f = 0; f < rows.field_count(r); ++f) {
+        if (f > 0)
+            line += QLatin1String(", ");
+        line += u'\'';
+        line += rows.field(r, f);
+        line += u'\'';
+    }
+    line += u']';
+    return line;
+}
 
 }  // namespace
 
@@ -109,23 +125,32 @@ CsvTable StatistikScreen::load_qr_data()
 
 QMap<QString, int> StatistikScreen::analyze_data(const CsvTable &rows) const
 {
-    QMap<QString, int> counts;
+    std::array<int, 12> per_month{};
+    QString line;
     for (qsizetype r = 0; r < rows.row_count(); ++r) {
-        const QString printed = overview_print::list(fields_of(rows, r));
-        error_log::info(QStringLiteral("Verarbeite Zeile: ") + printed);  // debug level
+        error_log::info(describe(line, QLatin1String("Verarbeite Zeile: "), rows, r));  // debug level
         const QStringView use_date = rows.field(r, 3);
         if (rows.field_count(r) < 4 || use_date.isEmpty() || use_date == kNoUseDate) {
-            error_log::info(QStringLiteral("Kein gültiges UseDate für Zeile: ") + printed);
+            error_log::info(describe(line, QLatin1String("Kein gültiges UseDate für Zeile: "), rows, r));
             continue;
         }
         const int month = use_date_month(use_date);
+        line.resize(0);
         if (month == 0) {
-            error_log::warning(QStringLiteral("Ungültiges Datum: ") + use_date.toString());
+            error_log::warning(line.append(QLatin1String("Ungültiges Datum: ")).append(use_date));
             continue;
         }
-        const QString &name = german_month_names[month - 1];
-        ++counts[name];
-        error_log::info(QStringLiteral("Datum erkannt: %1 -> %2").arg(use_date.toString(), name));  // debug level
+        ++per_month[size_t(month - 1)];
+        // debug level
+        error_log::info(line.append(QLatin1String("Datum erkannt: "))
+                                .append(use_date)
+                                .append(QLatin1String(" -> "))
+                                .append(german_month_names[month - 1]));
+    }
+    QMap<QString, int> counts;
+    for (size_t m = 0; m < per_month.size(); ++m) {
+        if (per_month[m] > 0)
+            counts.insert(german_month_names[qsizetype(m)], per_month[m]);
     }
     return counts;
 }
