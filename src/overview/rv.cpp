@@ -229,8 +229,10 @@ QVariant RV::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (role == FieldsRole || role == Qt::DisplayRole)
+    if (role == FieldsRole)
         return entry(index.row());
+    if (role == Qt::DisplayRole)  // the row as one text, for plain views
+        return entry(index.row()).join(QStringLiteral(", "));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "overview/sidebar_navigation.h"
 
 #include "core/console.h"
+#include "core/error_log.h"
 #include "shell/shared_screen_manager.h"
 
 #include <QQmlEngine>
@@ -19,5 +20,11 @@ void SidebarNavigation::change_screen(const QString &name)
         console::line(QStringLiteral("Screen ") + name + QStringLiteral(" nicht gefunden."));
         return;
     }
-    sm->set_current(name);
+    try {
+        sm->set_current(name);
+    } catch (const std::exception &e) {
+        // A screen's entry that fails (an unreadable window size, say) must
+        // not take the window down with the button press.
+        error_log::error(QStringLiteral("Fehler beim Wechseln des Bildschirms: %s"), QString::fromUtf8(e.what()));
+    }
 }

@@ -18,7 +18,8 @@ public:
     static SidebarNavigation *create(QQmlEngine *, QJSEngine *);
 
     // Shows the named screen; a screen that does not exist (its creation
-    // failed at sign-in) gives a console line and nothing else.
+    // failed at sign-in) gives a console line and nothing else. A failure of
+    // the screen's entry is logged.
     Q_INVOKABLE static void change_screen(const QString &name);
 
 private:

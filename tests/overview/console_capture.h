@@ -7,10 +7,6 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
-#define dup _dup
-#define dup2 _dup2
-#define fileno _fileno
-#define close _close
 #else
 #include <unistd.h>
 #endif
@@ -21,8 +17,8 @@ public:
     {
         m_file.open();
         std::fflush(stdout);
-        m_saved = dup(fileno(stdout));
-        dup2(m_file.handle(), fileno(stdout));
+        m_saved = duplicate(out_fd());
+        redirect(m_file.handle(), out_fd());
     }
     ~ConsoleCapture() { stop(); }
 
@@ -35,13 +31,25 @@ public:
     }
 
 private:
+#ifdef Q_OS_WIN
+    static int out_fd() { return _fileno(stdout); }
+    static int duplicate(int fd) { return _dup(fd); }
+    static void redirect(int from, int to) { _dup2(from, to); }
+    static void close_fd(int fd) { _close(fd); }
+#else
+    static int out_fd() { return fileno(stdout); }
+    static int duplicate(int fd) { return dup(fd); }
+    static void redirect(int from, int to) { dup2(from, to); }
+    static void close_fd(int fd) { close(fd); }
+#endif
+
     void stop()
     {
         if (m_saved < 0)
             return;
         std::fflush(stdout);
-        dup2(m_saved, fileno(stdout));
-        close(m_saved);
+        redirect(m_saved, out_fd());
+        close_fd(m_saved);
         m_saved = -1;
     }
 

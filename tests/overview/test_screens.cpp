@@ -89,6 +89,7 @@ void TestScreens::init()
 void TestScreens::cleanup()
 {
     SharedScreenManager::instance()->clear();
+    SharedScreenManager::instance()->read_snapshot();  // this folder's config.ini
     m_dir.reset();
 }
 
@@ -144,6 +145,9 @@ void TestScreens::entry_reloads_the_list()
 
 void TestScreens::construction_failure_leaves_an_empty_screen()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a dangling symbolic link");
+#endif
     // config.ini missing and impossible to write: the list's first read fails.
     QFile::remove(m_dir->file("config.ini"));
     QVERIFY(QFile::link(m_dir->file("fehlt/config.ini"), m_dir->file("config.ini")));
@@ -178,6 +182,14 @@ void TestScreens::sidebar_switches_by_name()
     SidebarNavigation::change_screen("main_screen");
     QCOMPARE(reset.count(), 1);
     QCOMPARE(LogWatch::instance().records(), QStringList());
+
+    // The statistics' entry meets a window size it cannot read: logged.
+    sm->config().set("WINDOW", "size_set", "False");
+    sm->config().set("WINDOW", "width", "breit");
+    SidebarNavigation::change_screen("statistik_screen");
+    QCOMPARE(sm->current(), QString("statistik_screen"));
+    QCOMPARE(LogWatch::instance().records(),
+             QStringList{"ERROR - Fehler beim Wechseln des Bildschirms: WINDOW/width ist keine ganze Zahl: breit"});
 }
 
 void TestScreens::use_date_data()
