@@ -195,8 +195,13 @@ QVariantMap find_record(const QString &path, const QString &uuid, const RecordVi
             continue;
         if (visit)
             visit(content.headers, content.rows, r);
-        if (uuid_at < 0)
-            throw file_error(path, QStringLiteral("Die Kopfzeile hat keine Spalte \"UUID\"."));
+        if (uuid_at < 0) {
+            const bool marked = content.headers.value(0).startsWith(QChar(0xfeff));
+            throw file_error(path, QStringLiteral("Die Kopfzeile hat keine Spalte \"UUID\".")
+                                           + (marked ? QStringLiteral(" Die Datei beginnt mit einer "
+                                                                      "Byte-Order-Markierung (BOM).")
+                                                     : QString()));
+        }
         if (uuid_at >= content.rows.field_count(r) || content.rows.field(r, uuid_at) != uuid)
             continue;
         QVariantMap record;

@@ -176,6 +176,9 @@ void TestCard::hand_over_failures_data()
     QTest::newRow("file missing") << "missing" << prefix + "datenbank.csv: Die Datei wurde nicht gefunden.";
     QTest::newRow("locked by a writer") << "locked" << prefix + "datenbank.csv: ";
     QTest::newRow("no UUID column") << "header" << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\".";
+    QTest::newRow("byte-order mark before UUID")
+            << "marked" << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\". Die Datei beginnt mit "
+                                    "einer Byte-Order-Markierung (BOM).";
 }
 
 void TestCard::hand_over_failures()
@@ -193,6 +196,8 @@ void TestCard::hand_over_failures()
         QFile::remove(m_dir->file("datenbank.csv"));
     if (failure == "header")
         write_bytes(m_dir->file("datenbank.csv"), "ID;Anrede\r\nb2;Herr\r\n");
+    if (failure == "marked")
+        write_bytes(m_dir->file("datenbank.csv"), "\xef\xbb\xbf" + three_rows());
     if (failure == "locked") {
         writer = std::make_unique<LockHolderProcess>(m_dir->file("datenbank.csv"), true);
         QVERIFY(writer->locked());
