@@ -5,6 +5,8 @@
 #include "core/token_file.h"
 #include "main/keyboard_guard.h"
 #include "main/main_config.h"
+#include "overview/main_screen.h"
+#include "overview/statistik_screen.h"
 
 LoginApp::LoginApp(QObject *parent) : LoginApp(Options{}, parent) {}
 
@@ -55,8 +57,11 @@ void LoginApp::on_start()
 void LoginApp::initialize_other_screens()
 {
     try {
-        // The working screens are added here in order: overview, statistics,
-        // record.
+        // The working screens in order: overview, statistics, record; each
+        // is built completely before the next.
+        m_sm->add_screen(new MainScreen());
+        m_sm->add_screen(new StatistikScreen());
+        // The record screen, datensatz_screen, follows here.
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Initialisieren der Bildschirme: %s"), e);
     }

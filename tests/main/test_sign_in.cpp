@@ -18,8 +18,6 @@ const QString kFailed = "Anmeldung fehlgeschlagen. Bitte überprüfen Sie Ihre A
 const QString kUnexpected = "Ein unerwarteter Fehler ist aufgetreten. Bitte versuchen Sie es erneut.";
 const QString kNotJson = "Ein Fehler ist aufgetreten. Bitte versuchen Sie es erneut.";
 const QString kTimeout = "Netzwerk-Timeout. Bitte überprüfen Sie Ihre Internetverbindung.";
-// Until the working screens exist, a sign-in that got through ends here.
-const QString kNoMainScreen = "ERROR - Fehler bei der Anmeldung: No Screen with name \"main_screen\".";
 
 QByteArray config_for(const QString &url, const QByteArray &user_section = {})
 {
@@ -64,6 +62,9 @@ void TestSignIn::init()
     m_service->add_user({"anna", "geheim", "Anna", "Muster", "030 1234"});
     m_service->add_user({"jürgen", "pässwort", "Jürgen", "Grün", ""});
     write_bytes(m_dir->file("config.ini"), config_for(base_url()));
+    // The data files the working screens read after a sign-in.
+    write_bytes(m_dir->file("db.csv"), "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n");
+    write_bytes(m_dir->file("qr.csv"), "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n");
     m_snackbars.clear();
     LogWatch::instance().mark();
 }
@@ -93,47 +94,57 @@ void TestSignIn::answers_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("delay_ms");
     QTest::addColumn<QStringList>("log");
-    QTest::addColumn<QString>("snackbar");
+    QTest::addColumn<QString>("snackbar");  // empty: none
     QTest::addColumn<QByteArray>("token");    // null: no token file
     QTest::addColumn<QByteArray>("user_keys");  // null: no USER section written
+    QTest::addColumn<QString>("screen");        // shown afterwards
 
     const QByteArray names = "firstname = Anna\nlastname = Muster\ntelephone = 030\n";
     const QByteArray full = R"({"jwt":"eyJ.tok-en_1","user":{"id":3,"firstname":"Anna","lastname":"Muster","telephone":"030"}})";
-    QTest::newRow("success") << 200 << full << 0 << QStringList{kNoMainScreen} << kUnexpected
-                             << QByteArray("eyJ.tok-en_1") << names;
+    QTest::newRow("success") << 200 << full << 0 << QStringList{} << QString()
+                             << QByteArray("eyJ.tok-en_1") << names
+                             << QString("main_screen");
     QTest::newRow("wrong password, 400")
         << 400 << QByteArray(R"({"error":{"message":"Invalid identifier or password"}})") << 0
-        << QStringList{} << kFailed << QByteArray() << QByteArray();
+        << QStringList{} << kFailed << QByteArray() << QByteArray()
+        << QString("login_screen");
     QTest::newRow("server error 500") << 500 << QByteArray("oops") << 0 << QStringList{} << kFailed
-                                      << QByteArray() << QByteArray();
+                                      << QByteArray() << QByteArray()
+                                      << QString("login_screen");
     QTest::newRow("HTML with 200") << 200 << QByteArray("<html><body>Wartung</body></html>") << 0
                                    << QStringList{"ERROR - Failed to decode JSON from response.",
                                                   "ERROR - <html><body>Wartung</body></html>"}
-                                   << kNotJson << QByteArray() << QByteArray();
+                                   << kNotJson << QByteArray() << QByteArray()
+                                   << QString("login_screen");
     QTest::newRow("empty 200") << 200 << QByteArray() << 0
                                << QStringList{"ERROR - Failed to decode JSON from response.", "ERROR - "}
-                               << kNotJson << QByteArray() << QByteArray();
+                               << kNotJson << QByteArray() << QByteArray()
+                               << QString("login_screen");
     QTest::newRow("no jwt") << 200 << QByteArray(R"({"user":{"firstname":"Anna","lastname":"Muster","telephone":"030"}})")
                             << 0
-                            << QStringList{"ERROR - Fehler beim Speichern des Tokens: Die Antwort enthält kein Token (jwt)",
-                                           kNoMainScreen}
-                            << kUnexpected << QByteArray("") << names;
+                            << QStringList{"ERROR - Fehler beim Speichern des Tokens: Die Antwort enthält kein Token (jwt)"}
+                            << QString() << QByteArray("") << names
+                            << QString("main_screen");
     QTest::newRow("jwt not a text") << 200 << QByteArray(R"({"jwt":42})") << 0
-                                    << QStringList{"ERROR - Fehler beim Speichern des Tokens: Die Antwort enthält kein Token (jwt)",
-                                                   kNoMainScreen}
-                                    << kUnexpected << QByteArray("")
-                                    << QByteArray("firstname = \nlastname = \ntelephone = \n");
-    QTest::newRow("no user") << 200 << QByteArray(R"({"jwt":"t"})") << 0 << QStringList{kNoMainScreen}
-                             << kUnexpected << QByteArray("t")
-                             << QByteArray("firstname = \nlastname = \ntelephone = \n");
+                                    << QStringList{"ERROR - Fehler beim Speichern des Tokens: Die Antwort enthält kein Token (jwt)"}
+                                    << QString() << QByteArray("")
+                                    << QByteArray("firstname = \nlastname = \ntelephone = \n")
+                                    << QString("main_screen");
+    QTest::newRow("no user") << 200 << QByteArray(R"({"jwt":"t"})") << 0 << QStringList{}
+                             << QString() << QByteArray("t")
+                             << QByteArray("firstname = \nlastname = \ntelephone = \n")
+                             << QString("main_screen");
     QTest::newRow("user null") << 200 << QByteArray(R"({"jwt":"t","user":null})") << 0
                                << QStringList{"ERROR - Fehler bei der Anmeldung: Wert von user ist kein Objekt"}
-                               << kUnexpected << QByteArray("t") << QByteArray();
+                               << kUnexpected << QByteArray("t") << QByteArray()
+                               << QString("login_screen");
     QTest::newRow("JSON not an object") << 200 << QByteArray("[1,2]") << 0
                                         << QStringList{"ERROR - Fehler bei der Anmeldung: Die Antwort ist kein JSON-Objekt"}
-                                        << kUnexpected << QByteArray() << QByteArray();
+                                        << kUnexpected << QByteArray() << QByteArray()
+                                        << QString("login_screen");
     QTest::newRow("timeout") << 200 << full << 3000 << QStringList{"ERROR - Netzwerk-Timeout aufgetreten"}
-                             << kTimeout << QByteArray() << QByteArray();
+                             << kTimeout << QByteArray() << QByteArray()
+                             << QString("login_screen");
 }
 
 void TestSignIn::answers()
@@ -145,13 +156,14 @@ void TestSignIn::answers()
     QFETCH(QString, snackbar);
     QFETCH(QByteArray, token);
     QFETCH(QByteArray, user_keys);
+    QFETCH(QString, screen);
 
     m_service->script("POST", "/api/auth/local", {status, body.toStdString(), "application/json", delay_ms});
     const QByteArray config_before = read_bytes(m_dir->file("config.ini"));
     sign_in("anna", "geheim", 500ms);
 
     QCOMPARE(LogWatch::instance().records(), log);
-    QCOMPARE(m_snackbars, QStringList{snackbar});
+    QCOMPARE(m_snackbars, snackbar.isEmpty() ? QStringList{} : QStringList{snackbar});
     QCOMPARE(QFile::exists(m_dir->file("token.txt")), !token.isNull());
     if (!token.isNull())
         QCOMPARE(read_bytes(m_dir->file("token.txt")), token);
@@ -160,7 +172,7 @@ void TestSignIn::answers()
         QCOMPARE(config_after, config_before);
     else
         QCOMPARE(config_after, config_before + "[USER]\n" + user_keys + "remember = False\nusername = \n\n");
-    QCOMPARE(SharedScreenManager::instance()->current(), QString("login_screen"));
+    QCOMPARE(SharedScreenManager::instance()->current(), screen);
 }
 
 void TestSignIn::real_sign_in_stores_token_names_and_remember_data()
@@ -212,7 +224,8 @@ void TestSignIn::real_sign_in_stores_token_names_and_remember()
                         | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFile::permissions(m_dir->file("token.txt")) & others, QFileDevice::Permissions());
     QCOMPARE(read_bytes(m_dir->file("config.ini")), config_for(base_url(), "[USER]\n" + user_section + "\n"));
-    QCOMPARE(LogWatch::instance().records(), QStringList{kNoMainScreen});
+    QCOMPARE(LogWatch::instance().records(), QStringList{});
+    QCOMPARE(SharedScreenManager::instance()->current(), QString("main_screen"));
     const QString log = QString::fromUtf8(read_bytes(LogWatch::instance().path()));
     QVERIFY(!log.contains(QString::fromUtf8(token)));
 }

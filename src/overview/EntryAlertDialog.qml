@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A message of the add or edit dialog: made anew for each message, closed
+// only by "OK".
+Dialog {
+    id: dialog
+
+    property string message
+
+    objectName: "alert_dialog"
+    title: "Fehlende Daten"
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: parent ? parent.width * 0.4 : 400
+
+    contentItem: Label {
+        objectName: "alert_text"
+        text: dialog.message
+        wrapMode: Text.Wrap
+    }
+
+    footer: Item {
+        implicitHeight: okButton.implicitHeight + 16
+
+        Button {
+            id: okButton
+            objectName: "alert_ok"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: "OK"
+            flat: true
+            onClicked: dialog.close()
+        }
+    }
+
+    onClosed: destroy()
+}

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Dashboard
+
+// The statistics: sidebar and the month table ("Monat", "Verwendet"), all
+// thirteen rows on one page.
+Item {
+    id: root
+
+    required property StatistikScreen screen
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Sidebar {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 72
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            Pane {
+                objectName: "month_table"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                padding: 20
+                Material.elevation: 0
+
+                Column {
+                    width: parent.width
+
+                    component TableRow: Row {
+                        id: tableRow
+
+                        property string monthText
+                        property string countText
+                        property bool header: false
+
+                        height: 48
+                        spacing: 24
+
+                        Label {
+                            // A column is 30 wide at the least and grows to fit its texts.
+                            width: Math.max(30, implicitWidth, 140)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: tableRow.monthText
+                            font.bold: tableRow.header
+                        }
+                        Label {
+                            width: Math.max(30, implicitWidth, 100)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: tableRow.countText
+                            font.bold: tableRow.header
+                        }
+                    }
+
+                    TableRow {
+                        monthText: "Monat"
+                        countText: "Verwendet"
+                        header: true
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: Material.dividerColor
+                    }
+                    Repeater {
+                        model: root.screen.table
+
+                        TableRow {
+                            required property string month
+                            required property int count
+
+                            objectName: "month_row_" + month
+                            monthText: month
+                            countText: count
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

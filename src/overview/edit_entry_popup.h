@@ -1,0 +1,49 @@
+#pragma once
+// The edit dialog: a resident's seven stored values; its save writes them,
+// the resident UUID first and unchanged, into the database file and then
+// into the list. A failed write keeps the dialog open and says so (the
+// file-locked dialog, or an alert). EditEntryPopupView.qml draws it.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+class RV;
+
+class EditEntryPopup : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the resident list")
+    Q_PROPERTY(QStringList columns READ columns CONSTANT)
+    Q_PROPERTY(QStringList texts READ texts NOTIFY textsChanged)
+
+public:
+    // `card_data`: the stored row, the UUID first.
+    EditEntryPopup(RV *rv, const QStringList &card_data, QObject *parent = nullptr);
+
+    QStringList columns() const;
+    QStringList card_data() const { return m_card_data; }
+    QString uuid() const { return m_card_data.value(0); }
+    QStringList texts() const { return m_texts; }
+    Q_INVOKABLE void set_text(int column, const QString &text);
+
+    // "Speichern" (and the file-locked dialog's retry).
+    Q_INVOKABLE void save_entry();
+    // "Abbrechen" or a click outside: closes without saving.
+    Q_INVOKABLE void dismiss_dialog();
+
+signals:
+    void textsChanged();
+    void alertRequested(const QString &message);
+    void retryDialogRequested();
+    void closeRequested();
+
+private:
+    void close();
+
+    QPointer<RV> m_rv;
+    QStringList m_card_data;
+    QStringList m_texts;
+    bool m_closed = false;
+};

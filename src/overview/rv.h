@@ -1,0 +1,106 @@
+#pragma once
+// The overview's resident list: the database file's rows in memory, shown
+// newest first, filtered by the seven search texts, with the list's single
+// selection and its row menu ("Bearbeiten"). RVView.qml draws it, each row
+// a Card.
+
+#include "overview/csv_table.h"
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+class EditEntryPopup;
+
+class RV : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the overview screen")
+    Q_PROPERTY(QStringList columns READ columns CONSTANT)
+    Q_PROPERTY(QStringList headers READ headers NOTIFY headersChanged)
+    Q_PROPERTY(QStringList search_texts READ search_texts NOTIFY searchTextsChanged)
+    // Row of original_data of the selected resident; -1 while none is.
+    Q_PROPERTY(int selected_card READ selected_card NOTIFY selectedCardChanged)
+    Q_PROPERTY(QStringList menu_items READ menu_items CONSTANT)
+
+public:
+    enum Role { FieldsRole = Qt::UserRole + 1 };
+
+    // The outcome of a rewrite after an edit.
+    struct SaveResult {
+        enum class Outcome { Saved, Locked, Failed };
+        Outcome outcome = Outcome::Failed;
+        QString error_text;
+        bool saved() const { return outcome == Outcome::Saved; }
+    };
+
+    // Loads the database file. A failure to write a missing config.ini
+    // reaches the caller.
+    explicit RV(QObject *parent = nullptr);
+
+    // The seven searchable and editable columns, in this order.
+    static QStringList column_names();
+    QStringList columns() const { return column_names(); }
+    QStringList headers() const { return m_headers; }
+    // The rows as last loaded, in file order, plus added and edited ones.
+    const CsvTable &original_data() const { return m_original; }
+    QStringList search_texts() const { return m_search; }
+    QStringList menu_items() const { return {QStringLiteral("Bearbeiten")}; }
+
+    // Reads the database file and shows every row, newest first.
+    void load_csv_data();
+    // Shows every row of original_data, newest first.
+    Q_INVOKABLE void update_table();
+    // Shows the rows, in file order, in which every non-empty search text
+    // occurs in its column (case-insensitive).
+    Q_INVOKABLE void filter_table();
+    // A search field's new text; filters when it changed.
+    Q_INVOKABLE void set_search_text(int column, const QString &text);
+
+    // Writes one edited row (the UUID first) into the database file in place
+    // of the row with its UUID; the list in memory is left as it is. A
+    // failure to write a missing config.ini reaches the caller.
+    SaveResult save_to_csv(const QStringList &updated_entry);
+    // The add dialog's new row, at the end of original_data.
+    void append_to_original_data(const QStringList &new_entry);
+    // An edited row in place of the row of original_data with its UUID.
+    void replace_in_original_data(const QStringList &updated_entry);
+
+    // The row menu's action: "Bearbeiten" opens the edit dialog for the
+    // selected resident's stored row.
+    Q_INVOKABLE void menu_callback(const QString &text_item);
+
+    int selected_card() const { return m_selected; }
+    // A left press on a shown row makes it the selected one.
+    void select_row(int shown_row);
+    // Whether the shown row is the selected resident's.
+    bool is_selected_row(int shown_row) const;
+    // The row of original_data shown at `shown_row`, or -1.
+    int source_row(int shown_row) const;
+    // The fields of the shown row.
+    QStringList entry(int shown_row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void headersChanged();
+    void searchTextsChanged();
+    void selectedCardChanged();
+    // "Bearbeiten" found the resident: the view shows this dialog.
+    void editEntryOpened(EditEntryPopup *popup);
+    void menuCloseRequested();
+
+private:
+    void show_rows(std::vector<int> rows);
+    void keep_selection_after_load(const QString &selected_uuid);
+
+    QStringList m_headers;
+    CsvTable m_original;
+    std::vector<int> m_shown;  // rows of m_original in display order
+    QStringList m_search;
+    int m_selected = -1;
+};

@@ -1,0 +1,217 @@
+// A resident row: what it shows, what a press does, and the double click's
+// hand-over of the resident, read afresh from the file, to the record screen.
+
+#include "overview/card.h"
+#include "overview/database_file.h"
+#include "overview/rv.h"
+#include "shell/shared_screen_manager.h"
+#include "lock_holder_process.h"
+#include "register_files.h"
+#include "support/log_watch.h"
+#include "support/scratch_dir.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using namespace register_files;
+
+namespace {
+
+// Takes the hand-over as the record screen does.
+class RecordScreen : public Screen {
+    Q_OBJECT
+public:
+    RecordScreen() : Screen(QStringLiteral("datensatz_screen"), QUrl()) {}
+    Q_INVOKABLE void update_details(const QVariantMap &details) { received.append(details); }
+    QList<QVariantMap> received;
+};
+
+}  // namespace
+
+class TestCard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void labels_data();
+    void labels();
+    void presses_select_and_open_the_menu();
+    void double_click_hands_over_the_row_as_it_stands();
+    void hand_over_failures_data();
+    void hand_over_failures();
+
+private:
+    // The card of shown row `row`.
+    std::unique_ptr<Card> card_at(int row);
+    std::unique_ptr<ScratchDir> m_dir;
+    std::unique_ptr<RV> m_rv;
+};
+
+void TestCard::initTestCase()
+{
+    LogWatch::instance();
+    database_file::set_lock_wait(300ms);
+}
+
+void TestCard::init()
+{
+    m_dir = std::make_unique<ScratchDir>();
+    write_bytes(m_dir->file("config.ini"), config_for("datenbank.csv"));
+    write_bytes(m_dir->file("datenbank.csv"), three_rows());
+    m_rv = std::make_unique<RV>();
+    SharedScreenManager::instance()->add_screen(new Screen("main_screen", QUrl()));
+    LogWatch::instance().mark();
+}
+
+void TestCard::cleanup()
+{
+    SharedScreenManager::instance()->clear();
+    m_rv.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<Card> TestCard::card_at(int row)
+{
+    auto card = std::make_unique<Card>();
+    card->set_rv(m_rv.get());
+    card->set_index(row);
+    card->set_fields(m_rv->entry(row));
+    return card;
+}
+
+void TestCard::labels_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("uuid");
+
+    QTest::newRow("empty") << QStringList() << QStringList() << QString();
+    QTest::newRow("only a UUID") << QStringList{" a1 "} << QStringList() << "a1";
+    QTest::newRow("trimmed") << QStringList{"a1", " Frau ", "Anna\t"} << QStringList{"Frau", "Anna"} << "a1";
+    QTest::newRow("a comma stays in its column") << QStringList{"a1", "Koch, Weber", "Weg; 1"}
+                                                 << QStringList{"Koch, Weber", "Weg; 1"} << "a1";
+}
+
+void TestCard::labels()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, uuid);
+
+    Card card;
+    card.set_fields(fields);
+    QCOMPARE(card.labels(), labels);
+    QCOMPARE(card.get_selected_data_uuid(), uuid);
+}
+
+void TestCard::presses_select_and_open_the_menu()
+{
+    auto first = card_at(0);
+    auto second = card_at(1);
+    QSignalSpy menu(second.get(), &Card::menuRequested);
+    const QColor white = QColor::fromRgbF(1, 1, 1, 1);
+    const QColor grey = QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1);
+    QCOMPARE(first->bg_color(), white);
+
+    first->on_touch_down("left", false);
+    QVERIFY(first->is_selected());
+    QCOMPARE(first->bg_color(), grey);
+
+    // Right: the menu opens next to the row, the selection stays.
+    second->on_touch_down("right", false);
+    QCOMPARE(menu.count(), 1);
+    QVERIFY(first->is_selected() && !second->is_selected());
+
+    for (const char *button : {"middle", "scrollup", "scrolldown"})
+        second->on_touch_down(button, false);
+    QVERIFY(first->is_selected() && !second->is_selected());
+    QCOMPARE(menu.count(), 1);
+
+    second->on_touch_down("left", false);
+    QVERIFY(!first->is_selected() && second->is_selected());
+    QCOMPARE(first->bg_color(), white);
+    second->on_touch_down("left", false);  // stays selected
+    QVERIFY(second->is_selected());
+    QCOMPARE(m_rv->selected_card(), 1);
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+void TestCard::double_click_hands_over_the_row_as_it_stands()
+{
+    auto *record = new RecordScreen();
+    SharedScreenManager::instance()->add_screen(record);
+    auto card = card_at(1);  // b2
+    // Changed by the record screen or another workstation since the load.
+    write_bytes(m_dir->file("datenbank.csv"), QByteArray(three_rows()).replace("Am Bach", "Am Teich"));
+
+    card->on_touch_down("left", true);
+    QCOMPARE(record->received.size(), 1);
+    QCOMPARE(record->received[0].value("Strasse").toString(), QString("Am Teich"));
+    QCOMPARE(record->received[0].value("UUID").toString(), QString("b2"));
+    QCOMPARE(record->received[0].size(), 8);
+    QCOMPARE(SharedScreenManager::instance()->current(), QString("datensatz_screen"));
+    QVERIFY(card->is_selected());  // then the left press selects
+
+    // No row with the UUID: the empty mapping, and the screen all the same.
+    SharedScreenManager::instance()->set_current("main_screen");
+    card->set_fields({"zz"});
+    card->on_touch_down("right", true);
+    QCOMPARE(record->received.size(), 2);
+    QVERIFY(record->received[1].isEmpty());
+    QCOMPARE(SharedScreenManager::instance()->current(), QString("datensatz_screen"));
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+void TestCard::hand_over_failures_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("log");
+
+    const QString prefix = "ERROR - Fehler bei on_touch_down in Card: ";
+    QTest::newRow("no record screen") << "no screen" << prefix + "No Screen with name \"datensatz_screen\".";
+    QTest::newRow("file missing") << "missing" << prefix + "datenbank.csv: Die Datei wurde nicht gefunden.";
+    QTest::newRow("locked by a writer") << "locked" << prefix + "datenbank.csv: ";
+    QTest::newRow("no UUID column") << "header" << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\".";
+    QTest::newRow("byte-order mark before UUID")
+            << "marked" << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\". Die Datei beginnt mit "
+                                    "einer Byte-Order-Markierung (BOM).";
+}
+
+void TestCard::hand_over_failures()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, log);
+
+    auto *record = new RecordScreen();
+    if (failure != "no screen")
+        SharedScreenManager::instance()->add_screen(record);
+    else
+        delete record;
+    std::unique_ptr<LockHolderProcess> writer;
+    if (failure == "missing")
+        QFile::remove(m_dir->file("datenbank.csv"));
+    if (failure == "header")
+        write_bytes(m_dir->file("datenbank.csv"), "ID;Anrede\r\nb2;Herr\r\n");
+    if (failure == "marked")
+        write_bytes(m_dir->file("datenbank.csv"), "\xef\xbb\xbf" + three_rows());
+    if (failure == "locked") {
+        writer = std::make_unique<LockHolderProcess>(m_dir->file("datenbank.csv"), true);
+        QVERIFY(writer->locked());
+    }
+
+    auto card = card_at(1);
+    card->on_touch_down("left", true);
+    // The overview stays, and the press's selection is skipped too.
+    QCOMPARE(SharedScreenManager::instance()->current(), QString("main_screen"));
+    QVERIFY(!card->is_selected());
+    const QStringList records = LogWatch::instance().records();
+    QCOMPARE(records.size(), 1);
+    QVERIFY2(records[0].startsWith(log), qPrintable(records[0]));
+}
+
+QTEST_GUILESS_MAIN(TestCard)
+#include "test_card.moc"

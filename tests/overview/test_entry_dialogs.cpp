@@ -1,0 +1,266 @@
+// The add and the edit dialog on real files: checks, what they write, what
+// the list shows afterwards, and how they meet another workstation's lock or
+// a failed write.
+
+#include "overview/add_entry_popup.h"
+#include "overview/database_file.h"
+#include "overview/edit_entry_popup.h"
+#include "overview/rv.h"
+#include "lock_holder_process.h"
+#include "register_files.h"
+#include "support/log_watch.h"
+#include "support/scratch_dir.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using namespace register_files;
+
+class TestEntryDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void add_checks_the_fields_data();
+    void add_checks_the_fields();
+    void add_saves_as_typed_and_shows_it_first();
+    void add_to_a_missing_file_writes_the_header();
+    void add_while_locked_offers_a_retry_with_a_new_uuid();
+    void add_that_cannot_write_stays_open();
+    void edit_shows_and_saves_the_stored_values();
+    void edit_keeps_rows_others_added();
+    void edit_failure_stays_open_data();
+    void edit_failure_stays_open();
+
+private:
+    QString db() const { return m_dir->file("datenbank.csv"); }
+    std::unique_ptr<ScratchDir> m_dir;
+    std::unique_ptr<RV> m_rv;
+};
+
+void TestEntryDialogs::initTestCase()
+{
+    LogWatch::instance();
+    database_file::set_lock_wait(300ms);
+}
+
+void TestEntryDialogs::init()
+{
+    m_dir = std::make_unique<ScratchDir>();
+    write_bytes(m_dir->file("config.ini"), config_for("datenbank.csv"));
+    write_bytes(db(), three_rows());
+    m_rv = std::make_unique<RV>();
+    LogWatch::instance().mark();
+}
+
+void TestEntryDialogs::cleanup()
+{
+    m_rv.reset();  // with the dialogs it parents
+    m_dir.reset();
+}
+
+void TestEntryDialogs::add_checks_the_fields_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("alert");  // empty: none
+
+    QTest::newRow("all empty but the presets") << QStringList{"", "", "", "", "", "Quorndel", "00000"}
+                                               << "Bitte füllen Sie das Feld 'Anrede' aus.";
+    QTest::newRow("only blanks count as empty") << QStringList{"Frau", " \t ", "", "", "", "Quorndel", "00000"}
+                                                << "Bitte füllen Sie das Feld 'Vorname' aus.";
+    QTest::newRow("emptied preset") << QStringList{"Frau", "Eva", "Ko", "Weg", "1", "", "00000"}
+                                    << "Bitte füllen Sie das Feld 'Ort' aus.";
+    QTest::newRow("all filled") << QStringList{"Frau", "Eva", "Ko", "Weg", "1", "Ort", "0"} << QString();
+}
+
+void TestEntryDialogs::add_checks_the_fields()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QString, alert);
+
+    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
+    QCOMPARE(popup->texts(), (QStringList{"", "", "", "", "", "Quorndel", "00000"}));
+    for (int i = 0; i < texts.size(); ++i)
+        popup->set_text(i, texts[i]);
+    QSignalSpy alerts(popup, &AddEntryPopup::alertRequested);
+    QCOMPARE(popup->validate_fields(), alert.isEmpty());
+    QCOMPARE(alerts.count(), alert.isEmpty() ? 0 : 1);
+    if (!alert.isEmpty()) {
+        QCOMPARE(alerts.at(0).at(0).toString(), alert);
+        popup->save_entry();  // saves nothing, stays open
+        QCOMPARE(read_bytes(db()), three_rows());
+    }
+}
+
+void TestEntryDialogs::add_saves_as_typed_and_shows_it_first()
+{
+    m_rv->set_search_text(2, "meier");
+    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
+    const QStringList texts{"Frau", " Eva ", "Koch, Weber", "Weg; \"1\"", "2", "Quorndel", "00000"};
+    for (int i = 0; i < texts.size(); ++i)
+        popup->set_text(i, texts[i]);
+    QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
+    popup->save_entry();
+
+    QCOMPARE(closed.count(), 1);
+    const QString uuid = popup->new_entry().value(0);
+    QVERIFY2(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                     .match(uuid).hasMatch(),
+             qPrintable(uuid));
+    QCOMPARE(read_bytes(db()),
+             three_rows() + uuid.toUtf8() + ";Frau; Eva ;Koch, Weber;\"Weg; \"\"1\"\"\";2;Quorndel;00000\r\n");
+    // The full list, newest first, while the search field keeps its text.
+    QCOMPARE(m_rv->rowCount(), 4);
+    QCOMPARE(m_rv->entry(0), QStringList{uuid} + texts);
+    QCOMPARE(m_rv->search_texts().value(2), QString("meier"));
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+void TestEntryDialogs::add_to_a_missing_file_writes_the_header()
+{
+    QFile::remove(db());
+    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
+    for (int i = 0; i < 5; ++i)
+        popup->set_text(i, "x");
+    popup->save_entry();
+    QCOMPARE(read_bytes(db()), kHeader + popup->new_entry().value(0).toUtf8() + ";x;x;x;x;x;Quorndel;00000\r\n");
+
+    m_rv->load_csv_data();
+    QCOMPARE(m_rv->entry(0).value(0), popup->new_entry().value(0));
+}
+
+void TestEntryDialogs::add_while_locked_offers_a_retry_with_a_new_uuid()
+{
+    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
+    for (int i = 0; i < 5; ++i)
+        popup->set_text(i, "x");
+    QSignalSpy retry(popup, &AddEntryPopup::retryDialogRequested);
+    QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
+    {
+        LockHolderProcess other(db(), true);
+        QVERIFY(other.locked());
+        popup->save_entry();
+    }
+    QCOMPARE(retry.count(), 1);
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(read_bytes(db()), three_rows());
+    QCOMPARE(m_rv->rowCount(), 3);
+    const QString first_uuid = popup->new_entry().value(0);
+
+    popup->retry_save_entry();
+    QCOMPARE(closed.count(), 1);
+    const QString saved_uuid = popup->new_entry().value(0);
+    QVERIFY(saved_uuid != first_uuid);
+    QCOMPARE(read_bytes(db()), three_rows() + saved_uuid.toUtf8() + ";x;x;x;x;x;Quorndel;00000\r\n");
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+void TestEntryDialogs::add_that_cannot_write_stays_open()
+{
+    write_bytes(m_dir->file("config.ini"), config_for("fehlt/datenbank.csv"));
+    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
+    for (int i = 0; i < 5; ++i)
+        popup->set_text(i, "x");
+    QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
+    popup->save_entry();
+
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(m_rv->rowCount(), 3);
+    const QStringList log = LogWatch::instance().records();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log[0].startsWith("ERROR - Fehler beim Speichern des Eintrags: fehlt/datenbank.csv: "), qPrintable(log[0]));
+}
+
+void TestEntryDialogs::edit_shows_and_saves_the_stored_values()
+{
+    const QByteArray odd = "k7; Frau ;\"Eva \"\"E\"\"\";Koch, Weber;\"Weg; 1\";2;Ort;3\r\n";
+    write_bytes(db(), three_rows() + odd);
+    m_rv->load_csv_data();
+    m_rv->set_search_text(1, "eva");
+    m_rv->select_row(0);
+    QSignalSpy opened(m_rv.get(), &RV::editEntryOpened);
+    m_rv->menu_callback("Bearbeiten");
+    auto *popup = opened.at(0).at(0).value<EditEntryPopup *>();
+    QCOMPARE(popup->texts(), (QStringList{" Frau ", "Eva \"E\"", "Koch, Weber", "Weg; 1", "2", "Ort", "3"}));
+
+    QSignalSpy closed(popup, &EditEntryPopup::closeRequested);
+    popup->save_entry();  // unchanged: the file stays as it was
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(read_bytes(db()), three_rows() + odd);
+
+    m_rv->select_row(1);  // c3, newest first
+    m_rv->menu_callback("Bearbeiten");
+    popup = opened.at(1).at(0).value<EditEntryPopup *>();
+    popup->set_text(2, "Schulz-Lang\t");
+    popup->set_text(6, "");  // saved empty, without an alert
+    popup->save_entry();
+    QCOMPARE(read_bytes(db()),
+             kHeader + kAnna + kBernd + "c3;Frau;Carla;Schulz-Lang\t;\"Weg; Hof\";7;Nordheim;\r\n" + odd);
+    QCOMPARE(m_rv->entry(1), (QStringList{"c3", "Frau", "Carla", "Schulz-Lang\t", "Weg; Hof", "7", "Nordheim", ""}));
+    QCOMPARE(m_rv->rowCount(), 4);  // the full list again
+}
+
+void TestEntryDialogs::edit_keeps_rows_others_added()
+{
+    database_file::append(db(), {"n9", "Frau", "Neu", "Ko", "Weg", "1", "Ort", "0"});  // another workstation
+    auto *popup = new EditEntryPopup(m_rv.get(), m_rv->original_data().row(0), m_rv.get());
+    popup->set_text(1, "Annette");
+    popup->save_entry();
+    QCOMPARE(read_bytes(db()), kHeader + QByteArray(kAnna).replace("Anna", "Annette") + kBernd + kCarla
+                                   + "n9;Frau;Neu;Ko;Weg;1;Ort;0\r\n");
+    QCOMPARE(m_rv->original_data().row(0).value(2), QString("Annette"));
+    QCOMPARE(m_rv->original_data().row_count(), 3);  // n9 shows after the next load
+}
+
+void TestEntryDialogs::edit_failure_stays_open_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QByteArray>("file_now");
+
+    QTest::newRow("locked by another workstation") << true << three_rows();
+    QTest::newRow("file not UTF-8") << false << kHeader + "x;Fr\xe4u\r\n";
+}
+
+void TestEntryDialogs::edit_failure_stays_open()
+{
+    QFETCH(bool, locked);
+    QFETCH(QByteArray, file_now);
+
+    write_bytes(db(), file_now);
+    auto *popup = new EditEntryPopup(m_rv.get(), m_rv->original_data().row(0), m_rv.get());
+    popup->set_text(1, "Annette");
+    QSignalSpy closed(popup, &EditEntryPopup::closeRequested);
+    QSignalSpy retry(popup, &EditEntryPopup::retryDialogRequested);
+    QSignalSpy alerts(popup, &EditEntryPopup::alertRequested);
+    {
+        std::unique_ptr<LockHolderProcess> other;
+        if (locked) {
+            other = std::make_unique<LockHolderProcess>(db(), true);
+            QVERIFY(other->locked());
+        }
+        popup->save_entry();
+    }
+
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(retry.count(), locked ? 1 : 0);
+    QCOMPARE(alerts.count(), locked ? 0 : 1);
+    if (!locked)
+        QVERIFY(alerts.at(0).at(0).toString().startsWith("Der Datensatz konnte nicht gespeichert werden: "));
+    // Neither the file nor the list shows a change the file lacks.
+    QCOMPARE(read_bytes(db()), file_now);
+    QCOMPARE(m_rv->entry(2).value(2), QString("Anna"));
+
+    if (locked) {  // the retry, once the other is done
+        popup->save_entry();
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(m_rv->entry(2).value(2), QString("Annette"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEntryDialogs)
+#include "test_entry_dialogs.moc"

@@ -1,0 +1,238 @@
+// The overview and the statistics as a person uses them after signing in:
+// search, add, the row menu and the edit dialog, the double click, and the
+// sidebar, in the real window with the real files.
+
+#include "main/login_app.h"
+#include "overview/database_file.h"
+#include "shell/icons.h"
+#include "standin/standin_service.h"
+#include "support/log_watch.h"
+#include "support/scratch_dir.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(DashboardPlugin)
+
+namespace {
+
+const QByteArray kRegister = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n"
+                             "a1;Frau;Anna;Meier;Lindenweg;12;Quorndel;04711\r\n"
+                             "b2;Herr;Bernd;Obermeier;Am Bach;3a;Quorndel;04711\r\n"
+                             "c3;Frau;Carla;Schulz;\"Weg; Hof\";7;Nordheim;04712\r\n";
+
+void type_text(QWindow *window, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+QPoint centre(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+// By object name, through the object tree and the item tree (delegates and
+// popups hang in the latter only).
+void find_all(QObject *from, const QString &name, QList<QObject *> &found)
+{
+    if (from->objectName() == name && !found.contains(from))
+        found.append(from);
+    for (QObject *child : from->children())
+        find_all(child, name, found);
+    if (auto *item = qobject_cast<QQuickItem *>(from)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->parent() != from)
+                find_all(child, name, found);
+        }
+    }
+}
+
+// Stops the test when the click cannot be made.
+#define CLICK(...)                          \
+    do {                                    \
+        click(__VA_ARGS__);                 \
+        if (QTest::currentTestFailed())     \
+            return;                         \
+    } while (false)
+
+}  // namespace
+
+class TestOverviewUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void overview_and_statistics_after_sign_in();
+
+private:
+    QQuickItem *item(const char *name) const { return qobject_cast<QQuickItem *>(object(name)); }
+    // The visible one of that name when there are several (each screen has
+    // its own sidebar).
+    QObject *object(const char *name) const
+    {
+        QList<QObject *> found;
+        find_all(m_window, QString::fromUtf8(name), found);
+        find_all(m_window->contentItem(), QString::fromUtf8(name), found);
+        for (QObject *o : found) {
+            if (auto *item = qobject_cast<QQuickItem *>(o); item && item->isVisible())
+                return o;
+        }
+        return found.value(0);
+    }
+    // Whether the named popup is open (none is closed).
+    bool opened(const char *name) const
+    {
+        QObject *popup = object(name);
+        return popup && popup->property("opened").toBool();
+    }
+    QQuickItem *row(int index) const;
+    int row_count() const { return item("resident_list")->property("count").toInt(); }
+    // A switch of screens slides for 250 ms; clicks wait until it is over.
+    static void settle() { QTest::qWait(350); }
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY2(target, "nothing to click");
+        QTest::mouseClick(m_window, button, {}, centre(target));
+    }
+
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestOverviewUi::initTestCase()
+{
+    LogWatch::instance();
+    QQuickStyle::setStyle("Material");
+    Icons::load_font();
+}
+
+QQuickItem *TestOverviewUi::row(int index) const
+{
+    QQuickItem *found = nullptr;
+    QMetaObject::invokeMethod(item("resident_list"), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found),
+                              Q_ARG(int, index));
+    return found;
+}
+
+void TestOverviewUi::overview_and_statistics_after_sign_in()
+{
+    ScratchDir dir;
+    dir.link_res();
+    write_bytes(dir.file("datenbank.csv"), kRegister);
+    write_bytes(dir.file("qrcodes.csv"), "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n"
+                                         "q1;a1;2024-01-01T00:00:00.000Z;2024-03-05T10:11:12.123Z;verwendet;x\r\n");
+    standin::Service service;
+    QVERIFY(service.start() > 0);
+    service.add_user({"anna", "geheim", "Anna", "Muster", ""});
+    write_bytes(dir.file("config.ini"), "[API]\nurl = " + QByteArray::fromStdString(service.base_url())
+                                            + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n"
+                                              "path_database = datenbank.csv\npath_qrcodes = qrcodes.csv\n\n");
+    LogWatch::instance().mark();
+
+    LoginApp app;
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{"app", QVariant::fromValue(&app)}});
+    engine.load(Screen::module_view("main/Main.qml"));
+    QCOMPARE(engine.rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    SharedScreenManager *sm = SharedScreenManager::instance();
+    sm->set_window(m_window);
+    app.build();
+    app.on_start();
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    QSignalSpy finished(&app, &LoginApp::loginFinished);
+    app.login("anna", "geheim");
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(sm->current(), QString("main_screen"));
+    QTRY_VERIFY(item("resident_list") && item("resident_list")->isVisible());
+    QTRY_COMPARE(row_count(), 3);
+    QCOMPARE(item("search_bar")->height(), 60.0);
+    settle();
+    // Right of the sidebar (72) and the margin (20).
+    QCOMPARE(item("search_bar")->mapToScene(QPointF(0, 0)).x(), 92.0);
+
+    // Search: the shown rows follow each key.
+    CLICK(item("search_Nachname"));
+    type_text(m_window, "meier");
+    QTRY_COMPARE(row_count(), 2);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+    QTRY_COMPARE(row_count(), 3);
+
+    // Add: an empty form gives the alert, a filled one a new first row.
+    CLICK(item("add_button"));
+    QTRY_VERIFY(opened("add_entry_dialog"));
+    CLICK(item("add_save"));
+    QTRY_VERIFY(opened("alert_dialog"));
+    QCOMPARE(object("alert_text")->property("text").toString(), QString("Bitte füllen Sie das Feld 'Anrede' aus."));
+    CLICK(item("alert_ok"));
+    QTRY_VERIFY(!object("alert_dialog"));
+    CLICK(item("add_Anrede"));
+    for (const char *text : {"Frau", "Eva", "Koch", "Ring", "5"}) {
+        type_text(m_window, text);
+        QTest::keyClick(m_window, Qt::Key_Tab);  // to the next field
+    }
+    CLICK(item("add_save"));
+    QTRY_VERIFY(!object("add_entry_dialog"));
+    QTRY_COMPARE(row_count(), 4);
+    const QByteArray with_eva = read_bytes(dir.file("datenbank.csv"));
+    QVERIFY(with_eva.startsWith(kRegister));
+    QVERIFY(with_eva.endsWith(";Frau;Eva;Koch;Ring;5;Quorndel;00000\r\n"));
+    QCOMPARE(row(0)->findChild<QObject *>()->property("fields").toStringList().value(2), QString("Eva"));
+
+    // The row menu acts on the selected row only; with none it stays open.
+    CLICK(row(1), Qt::RightButton);
+    QTRY_VERIFY(opened("row_menu"));
+    CLICK(item("row_menu_edit"));
+    QTest::qWait(300);
+    QVERIFY(opened("row_menu"));
+    QVERIFY(!object("edit_entry_dialog"));
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!object("row_menu")->property("visible").toBool());
+
+    CLICK(row(0));
+    CLICK(row(0), Qt::RightButton);
+    QTRY_VERIFY(opened("row_menu"));
+    CLICK(item("row_menu_edit"));
+    QTRY_VERIFY(opened("edit_entry_dialog"));
+    QTRY_VERIFY(!object("row_menu")->property("visible").toBool());
+    QQuickItem *vorname = item("edit_Vorname");
+    QCOMPARE(vorname->property("text").toString(), QString("Eva"));
+    CLICK(vorname);
+    QTest::keyClick(m_window, Qt::Key_End);
+    QTest::keyClick(m_window, Qt::Key_Tab);  // a tab character, the focus stays
+    type_text(m_window, "x");
+    QCOMPARE(vorname->property("text").toString(), QString("Eva\tx"));
+    CLICK(item("edit_save"));
+    QTRY_VERIFY(!object("edit_entry_dialog"));
+    QVERIFY(read_bytes(dir.file("datenbank.csv")).endsWith(";Frau;Eva\tx;Koch;Ring;5;Quorndel;00000\r\n"));
+
+    // The double click: no record screen yet, so the overview stays.
+    LogWatch::instance().mark();
+    QTest::mouseDClick(m_window, Qt::LeftButton, {}, centre(row(1)));
+    QTRY_COMPARE(LogWatch::instance().records(),
+                 QStringList{"ERROR - Fehler bei on_touch_down in Card: No Screen with name \"datensatz_screen\"."});
+    QCOMPARE(sm->current(), QString("main_screen"));
+
+    // The sidebar: statistics and back.
+    CLICK(item("sidebar_statistik_screen"));
+    QTRY_COMPARE(sm->current(), QString("statistik_screen"));
+    QTRY_VERIFY(item("month_row_März") && item("month_row_März")->isVisible());
+    settle();
+    QCOMPARE(item("month_table")->mapToScene(QPointF(0, 0)).x(), 72.0);
+    QCOMPARE(item("month_row_März")->property("countText").toString(), QString("1"));
+    QCOMPARE(item("month_row_Insgesamt")->property("countText").toString(), QString("1"));
+    CLICK(item("sidebar_main_screen"));
+    QTRY_COMPARE(sm->current(), QString("main_screen"));
+    QTRY_COMPARE(row_count(), 4);
+
+    sm->set_window(nullptr);
+}
+
+QTEST_MAIN(TestOverviewUi)
+#include "test_overview_ui.moc"
