@@ -1,6 +1,6 @@
-// How the overview copes with a large register: a million resident rows
-// (and a million QR codes for the statistics), each step timed once on a
-// real file.
+// How the overview copes with a large register: 100,000 resident rows by
+// default, or as many as the first argument says (and as many QR codes for
+// the statistics), each step timed once on a real file.
 
 #include "overview/database_file.h"
 #include "overview/rv.h"
@@ -11,19 +11,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
 
-constexpr int kRows = 1'000'000;
+int kRows = 100'000;
+QByteArray g_size;  // "100k", "1m": the row count in the figure names
 
 void figure(const char *name, const std::function<void()> &step)
 {
     QElapsedTimer timer;
     timer.start();
     step();
-    std::printf("figure: %s = %lld ms\n", name, static_cast<long long>(timer.elapsed()));
+    std::printf("figure: %s_%s_ms = %lld ms\n", name, g_size.constData(), static_cast<long long>(timer.elapsed()));
     std::fflush(stdout);
 }
 
@@ -38,6 +41,10 @@ bool write_file(const QString &path, const QByteArray &bytes)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        kRows = std::max(1, std::atoi(argv[1]));
+    g_size = kRows % 1'000'000 == 0 ? QByteArray::number(kRows / 1'000'000) + "m"
+                                    : QByteArray::number(kRows / 1000) + "k";
     QTemporaryDir work;
     QDir::setCurrent(work.path());
 
@@ -62,28 +69,28 @@ int main(int argc, char **argv)
     }
 
     std::unique_ptr<RV> rv;
-    figure("overview_load_1m_rows", [&] { rv = std::make_unique<RV>(); });
+    figure("register_load", [&] { rv = std::make_unique<RV>(); });
     if (rv->rowCount() != kRows) {
         std::fprintf(stderr, "the register did not load whole\n");
         return 1;
     }
-    figure("overview_search_first_key_1m_rows", [&] { rv->set_search_text(2, "m"); });
-    figure("overview_search_umlaut_key_1m_rows", [&] { rv->set_search_text(2, "m\u00fc"); });
-    figure("overview_search_no_match_1m_rows", [&] { rv->set_search_text(2, "m\u00fcx"); });
-    figure("overview_search_cleared_1m_rows", [&] { rv->set_search_text(2, ""); });
-    figure("overview_update_table_1m_rows", [&] { rv->update_table(); });
+    figure("register_filter", [&] { rv->set_search_text(2, "m"); });
+    figure("register_filter_umlaut", [&] { rv->set_search_text(2, "m\u00fc"); });
+    figure("register_filter_no_match", [&] { rv->set_search_text(2, "m\u00fcx"); });
+    figure("register_filter_cleared", [&] { rv->set_search_text(2, ""); });
+    figure("register_update_table", [&] { rv->update_table(); });
 
     QStringList edited = rv->original_data().row(kRows / 2);
     edited[2] = "Annette";
-    figure("overview_edit_save_1m_rows", [&] { rv->save_to_csv(edited); });
-    figure("overview_add_append_1m_rows", [&] {
+    figure("register_edit_save", [&] { rv->save_to_csv(edited); });
+    figure("register_add_append", [&] {
         database_file::append("datenbank.csv", {"n-1", "Frau", "Eva", "Koch", "Ring", "5", "Quorndel", "00000"});
     });
     // The newest resident stands last in the file: the search reads it all.
-    figure("overview_hand_over_last_row_1m_rows", [&] { database_file::find_record("datenbank.csv", "n-1"); });
+    figure("register_hand_over_last_row", [&] { database_file::find_record("datenbank.csv", "n-1"); });
 
     std::unique_ptr<StatistikScreen> statistics;
-    figure("statistik_count_1m_qr_codes", [&] { statistics = std::make_unique<StatistikScreen>(); });
+    figure("statistik_count", [&] { statistics = std::make_unique<StatistikScreen>(); });
     if (statistics->table()->rows().last().second != kRows - (kRows + 2) / 3) {
         std::fprintf(stderr, "the statistics did not count every used code\n");
         return 1;
