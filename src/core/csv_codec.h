@@ -24,7 +24,7 @@ QString encode_field(const QString &field, QStringView line_end = kLineEnd);
 // written as "" so that it does not read back as an empty line.
 QString encode_row(const Row &row, QStringView line_end = kLineEnd);
 
-// Every row of a whole file's text, in file order. Line breaks inside a
+// Every row of a whole file's text, in file order, read by CsvTable. Line breaks inside a
 // quoted field belong to the field. Reading is lenient, never an error:
 // - an empty line is a row without fields;
 // - a quote inside an unquoted field is an ordinary character;

@@ -7,7 +7,7 @@
 // and closes it before it returns. Lock waits are bounded.
 
 #include "core/text_file.h"
-#include "overview/csv_table.h"
+#include "core/csv_table.h"
 
 #include <QString>
 #include <QStringList>

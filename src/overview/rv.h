@@ -4,7 +4,7 @@
 // selection and its row menu ("Bearbeiten"). RVView.qml draws it, each row
 // a Card.
 
-#include "overview/csv_table.h"
+#include "core/csv_table.h"
 
 #include <QAbstractListModel>
 #include <QString>

@@ -4,7 +4,7 @@
 // the QR code file's UseDate column (uses of all years in the same twelve
 // rows), and their total. StatistikScreenView.qml draws it.
 
-#include "overview/csv_table.h"
+#include "core/csv_table.h"
 #include "overview/month_table.h"
 #include "shell/resizable_screen.h"
 

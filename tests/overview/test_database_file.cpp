@@ -2,7 +2,7 @@
 // to the byte, with other workstations' locks held by real processes.
 
 #include "core/csv_codec.h"
-#include "overview/csv_table.h"
+#include "core/csv_table.h"
 #include "overview/database_file.h"
 #include "lock_holder_process.h"
 #include "register_files.h"

@@ -1,4 +1,4 @@
-#include "overview/csv_table.h"
+#include "core/csv_table.h"
 
 #include "core/csv_codec.h"
 

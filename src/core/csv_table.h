@@ -1,8 +1,9 @@
 #pragma once
 // The rows of a data file, held compactly: the file's decoded text stays one
 // block and each field is a span of it, so a register of a million rows costs
-// about three times its file size instead of a text object per field. Reading follows the CSV codec's lenient rules exactly (csv::parse);
-// writing gives the codec's form (minimal quoting, CR LF).
+// about three times its file size instead of a text object per field. This
+// is the one CSV reader (csv::parse hands its rows out as lists); writing
+// gives the codec's form (minimal quoting, CR LF).
 
 #include <QString>
 #include <QStringList>
