@@ -1,7 +1,11 @@
 # Sources of the record folder, relative to src/.
 set(RECORD_SOURCES
   record/record_config.h record/record_config.cpp
+  record/record_console.h record/record_console.cpp
   record/qr_code_file.h record/qr_code_file.cpp
+  record/qr_image.h record/qr_image.cpp
+  record/qr_card.h record/qr_card.cpp
+  record/qr_recycle_view.h record/qr_recycle_view.cpp
   record/resident_details_save.h record/resident_details_save.cpp
 )
 set(RECORD_QML
