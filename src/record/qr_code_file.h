@@ -11,6 +11,8 @@
 #include "core/csv_codec.h"
 #include "core/file_lock.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -32,19 +34,19 @@ inline constexpr QStringView kLf = u"\n";
 
 struct ReadResult {
     enum class Status {
-        Read,        // `text` holds the whole file
+        Read,        // `bytes` holds the whole file, valid UTF-8
         Missing,     // no file at the path
         LockFailed,  // the exclusive lock was refused or not granted in time
         Unreadable,  // it cannot be opened or read
         NotUtf8,     // its bytes are no UTF-8 text
     };
     Status status = Status::Unreadable;
-    QString text;        // a byte-order mark at the start stays in the text
+    QByteArray bytes;    // as stored; a byte-order mark at the start stays
     QString error_text;  // why it was not read
 };
 
 // Opens the file, takes the exclusive lock (waiting at most `wait`), reads it
-// whole, releases the lock and closes the file.
+// whole, releases the lock and closes the file; then checks that it is UTF-8.
 ReadResult read_locked(const QString &path, std::chrono::milliseconds wait = FileLock::kDefaultWait);
 
 struct OwnerRows {
@@ -55,7 +57,8 @@ struct OwnerRows {
 
 // The rows after the header line whose field 1 equals `owner` exactly (case
 // and blanks count). No owner matches nothing, not even an empty field.
-// Reads the text in one pass and builds only the matching rows.
-OwnerRows owner_rows(QStringView text, const std::optional<QString> &owner);
+// Goes over the file's UTF-8 bytes once and decodes only the matching rows
+// (the separator, the quote and the line ends are single bytes in UTF-8).
+OwnerRows owner_rows(QByteArrayView utf8, const std::optional<QString> &owner);
 
 }  // namespace qr_code_file

@@ -39,7 +39,7 @@ void QRRecycleView::load_qr_data()
         return;
     }
 
-    qr_code_file::OwnerRows found = qr_code_file::owner_rows(read.text, m_owner_uuid);
+    qr_code_file::OwnerRows found = qr_code_file::owner_rows(read.bytes, m_owner_uuid);
     if (!found.has_header) {
         show_none(QStringLiteral("%1 hat keine Kopfzeile").arg(path));
         return;

@@ -109,7 +109,7 @@ void TestQrCodeFile::owner_filter()
     QFETCH(bool, has_header);
     QFETCH(int, short_rows);
 
-    const qr_code_file::OwnerRows found = qr_code_file::owner_rows(text, owner);
+    const qr_code_file::OwnerRows found = qr_code_file::owner_rows(text.toUtf8(), owner);
     QCOMPARE(found.rows, rows);
     QCOMPARE(found.has_header, has_header);
     QCOMPARE(found.short_rows, short_rows);
@@ -128,13 +128,18 @@ void TestQrCodeFile::filter_reads_as_the_codec_does_data()
     QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "UUID;x\r\nc1;" + a + "\r\n";
     QTest::newRow("owner in a quoted field with a line break")
             << "h\r\nc1;\"" + a + "\r\n\";x\r\nc2;" + a + "\r\n";
+    QTest::newRow("plain and quoted rows mixed")
+            << "h\r\nc1;" + a + "\r\n\"c2\";" + a + ";x\r\nc3;" + a + ";\"p;q\"\nc4;" + a + "\rc5;" + a + "\r\n";
+    QTest::newRow("CR inside a bare field") << "h\nc1;" + a + ";x\ry\nc2;" + a + "\n";
+    QTest::newRow("non-ASCII owner field") << "h\r\nc1;Jürgen Weiß;x\r\nc2;Jürgen Weiß\r\n";
 }
 
 void TestQrCodeFile::filter_reads_as_the_codec_does()
 {
     QFETCH(QString, text);
-    for (const Owner &owner : {Owner(kAnna), Owner(kAnna + "y"), Owner(kAnna + "\r\n"), Owner("x")})
-        QCOMPARE(qr_code_file::owner_rows(text, owner).rows, by_full_parse(text, owner));
+    for (const Owner &owner :
+         {Owner(kAnna), Owner(kAnna + "y"), Owner(kAnna + "\r\n"), Owner("x"), Owner("Jürgen Weiß"), Owner()})
+        QCOMPARE(qr_code_file::owner_rows(text.toUtf8(), owner).rows, by_full_parse(text, owner));
 }
 
 void TestQrCodeFile::read_locked_data()
@@ -142,13 +147,17 @@ void TestQrCodeFile::read_locked_data()
     QTest::addColumn<QByteArray>("bytes");  // empty: no file
     QTest::addColumn<bool>("as_folder");
     QTest::addColumn<Status>("status");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("read");
 
-    QTest::newRow("missing") << QByteArray() << false << Status::Missing << "";
-    QTest::newRow("a folder") << QByteArray() << true << Status::Unreadable << "";
-    QTest::newRow("not UTF-8") << QByteArray("UUID;x\r\nc1;M\xfcller\r\n") << false << Status::NotUtf8 << "";
-    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbfUUID;x\r\nc1;M\xc3\xbcller\r\n") << false
-                                     << Status::Read << QString(QChar(0xFEFF)) + "UUID;x\r\nc1;Müller\r\n";
+    QTest::newRow("missing") << QByteArray() << false << Status::Missing << false;
+    QTest::newRow("a folder") << QByteArray() << true << Status::Unreadable << false;
+    QTest::newRow("UTF-8 with mark, umlauts, emoji")
+            << QByteArray("\xef\xbb\xbfUUID;x\r\nc1;M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80\r\n") << false
+            << Status::Read << true;
+    QTest::newRow("Latin-1") << QByteArray("UUID;x\r\nc1;M\xfcller\r\n") << false << Status::NotUtf8 << false;
+    QTest::newRow("overlong") << QByteArray("UUID;x\r\nc1;\xc0\xafx\r\n") << false << Status::NotUtf8 << false;
+    QTest::newRow("surrogate") << QByteArray("UUID;x\r\nc1;\xed\xa0\x80\r\n") << false << Status::NotUtf8 << false;
+    QTest::newRow("cut at the end") << QByteArray("UUID;x\r\nc1;M\xc3") << false << Status::NotUtf8 << false;
 }
 
 void TestQrCodeFile::read_locked()
@@ -156,7 +165,7 @@ void TestQrCodeFile::read_locked()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, as_folder);
     QFETCH(Status, status);
-    QFETCH(QString, text);
+    QFETCH(bool, read);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("qrcodes.csv");
@@ -167,10 +176,10 @@ void TestQrCodeFile::read_locked()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    const qr_code_file::ReadResult read = qr_code_file::read_locked(path, 200ms);
-    QCOMPARE(read.status, status);
-    QCOMPARE(read.text, text);
-    QCOMPARE(read.error_text.isEmpty(), status == Status::Read);
+    const qr_code_file::ReadResult result = qr_code_file::read_locked(path, 200ms);
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.bytes, read ? bytes : QByteArray());
+    QCOMPARE(result.error_text.isEmpty(), read);
     QCOMPARE(QFileInfo::exists(path), !bytes.isEmpty() || as_folder);  // nothing created
 }
 
@@ -190,7 +199,7 @@ void TestQrCodeFile::read_against_a_lock_of_another_process()
         QCOMPARE(read.status, Status::LockFailed);
         QVERIFY(!read.error_text.isEmpty());
         other.release();
-        QCOMPARE(qr_code_file::read_locked(path, 200ms).text, kHeader);
+        QCOMPARE(qr_code_file::read_locked(path, 200ms).bytes, kHeader.toUtf8());
     }
 }
 
