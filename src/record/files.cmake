@@ -1,6 +1,7 @@
 # Sources of the record folder, relative to src/.
 set(RECORD_SOURCES
   record/record_config.h record/record_config.cpp
+  record/record_module.h record/record_module.cpp
   record/record_console.h record/record_console.cpp
   record/qr_code_file.h record/qr_code_file.cpp
   record/qr_image.h record/qr_image.cpp
