@@ -4,6 +4,7 @@
 #include "core/error_log.h"
 #include "core/token_file.h"
 #include "main/main_config.h"
+#include "record/datensatz_screen.h"
 
 LoginApp::LoginApp(QObject *parent) : LoginApp(Options{}, parent) {}
 
@@ -47,6 +48,7 @@ void LoginApp::initialize_other_screens()
     try {
         // The working screens are added here in order: overview, statistics,
         // record.
+        m_sm->add_screen(new DatensatzScreen());
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Initialisieren der Bildschirme: %s"),
                          QString::fromUtf8(e.what()));

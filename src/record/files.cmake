@@ -7,7 +7,16 @@ set(RECORD_SOURCES
   record/qr_image.h record/qr_image.cpp
   record/qr_card.h record/qr_card.cpp
   record/qr_recycle_view.h record/qr_recycle_view.cpp
+  record/resident_details_model.h record/resident_details_model.cpp
   record/resident_details_save.h record/resident_details_save.cpp
+  record/datensatz_screen.h record/datensatz_screen.cpp
 )
 set(RECORD_QML
+  record/DatensatzScreenView.qml
+  record/DetailsGrid.qml
+  record/RecordBarButton.qml
+  record/QRRecycleViewView.qml
+  record/QRCardView.qml
+  record/DatensatzAlertDialog.qml
+  record/QRListLockedDialog.qml
 )

@@ -71,7 +71,6 @@ void QRRecycleView::update_table()
     }
     m_ticked = still_listed;
     endResetModel();
-    emit countChanged();
 
     QStringList shown;
     for (const csv::Row &row : std::as_const(m_data))

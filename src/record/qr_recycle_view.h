@@ -23,7 +23,6 @@ class QRRecycleView : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the record screen")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -62,7 +61,6 @@ public:
     // How long a load waits for the lock.
     void set_lock_wait(std::chrono::milliseconds wait) { m_lock_wait = wait; }
 
-    int count() const { return int(m_data.size()); }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
@@ -73,7 +71,6 @@ public:
 
 signals:
     void retryDialogRequested(const QString &method_name);
-    void countChanged();
 
 private:
     // Shows no row, with `problem` in the error log.

@@ -64,6 +64,8 @@ void TestSignIn::init()
     m_service->add_user({"anna", "geheim", "Anna", "Muster", "030 1234"});
     m_service->add_user({"jürgen", "pässwort", "Jürgen", "Grün", ""});
     write_bytes(m_dir->file("config.ini"), config_for(base_url()));
+    // The record screen made after a sign-in reads it.
+    write_bytes(m_dir->file("qr.csv"), "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n");
     m_snackbars.clear();
     LogWatch::instance().mark();
 }
