@@ -2,6 +2,7 @@
 
 #include "core/error_log.h"
 #include "main/login_app.h"
+#include "record/record_module.h"
 #include "shell/icons.h"
 #include "shell/shared_screen_manager.h"
 
@@ -22,6 +23,12 @@ int run_dashboard(int argc, char **argv, const StartHooks &hooks)
         return 1;
     }
     error_log::setup();
+    try {
+        record_module::load();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     SharedScreenManager *sm = SharedScreenManager::instance();  // reads its snapshot
     Icons::load_font();
 

@@ -7,6 +7,7 @@
 #include "main/main_config.h"
 #include "overview/main_screen.h"
 #include "overview/statistik_screen.h"
+#include "record/datensatz_screen.h"
 
 LoginApp::LoginApp(QObject *parent) : LoginApp(Options{}, parent) {}
 
@@ -61,7 +62,7 @@ void LoginApp::initialize_other_screens()
         // is built completely before the next.
         m_sm->add_screen(new MainScreen());
         m_sm->add_screen(new StatistikScreen());
-        // The record screen, datensatz_screen, follows here.
+        m_sm->add_screen(new DatensatzScreen());
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Initialisieren der Bildschirme: %s"), e);
     }

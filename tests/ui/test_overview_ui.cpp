@@ -17,6 +17,10 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "record/datensatz_screen.h"
+#include "record/qr_recycle_view.h"
+#include "record/resident_details_model.h"
+
 Q_IMPORT_QML_PLUGIN(DashboardPlugin)
 
 namespace {
@@ -212,12 +216,25 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
     QTRY_VERIFY(!object("edit_entry_dialog"));
     QVERIFY(read_bytes(dir.file("datenbank.csv")).endsWith(";Frau;Eva\tx;Koch;Ring;5;Quorndel;00000\r\n"));
 
-    // The double click: no record screen yet, so the overview stays.
+    // The double click hands the resident over to the record screen: Anna,
+    // the oldest row, with her one code.
     LogWatch::instance().mark();
-    QTest::mouseDClick(m_window, Qt::LeftButton, {}, centre(row(1)));
-    QTRY_COMPARE(LogWatch::instance().records(),
-                 QStringList{"ERROR - Fehler bei on_touch_down in Card: No Screen with name \"datensatz_screen\"."});
-    QCOMPARE(sm->current(), QString("main_screen"));
+    QTest::mouseDClick(m_window, Qt::LeftButton, {}, centre(row(3)));
+    QTRY_COMPARE(sm->current(), QString("datensatz_screen"));
+    auto *record = qobject_cast<DatensatzScreen *>(sm->get_screen("datensatz_screen"));
+    QVERIFY(record);
+    QStringList shown;
+    for (int i = 0; i < record->details()->rowCount(); ++i) {
+        const QModelIndex at = record->details()->index(i);
+        shown << at.data(ResidentDetailsModel::NameRole).toString() + "=" + at.data(ResidentDetailsModel::ValueRole).toString();
+    }
+    QVERIFY2(shown.contains("Vorname=Anna") && shown.contains("Nachname=Meier"), qPrintable(shown.join(", ")));
+    QCOMPARE(record->qr_rv()->rowCount(), 1);
+    QCOMPARE(record->qr_rv()->index(0).data(QRRecycleView::CodeRole).toString(), QString("q1"));
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+    record->go_back();
+    QTRY_COMPARE(sm->current(), QString("main_screen"));
+    settle();
 
     // The sidebar: statistics and back.
     CLICK(item("sidebar_statistik_screen"));

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Dashboard
+
+// The record screen: the top bar with its two button groups, below it the
+// details (0.4) beside the QR list (1).
+Item {
+    id: root
+
+    required property DatensatzScreen screen
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            objectName: "top_bar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 50
+
+            // Each group keeps its size; buttons wider than their share
+            // give way rather than run over the edge.
+            RowLayout {
+                objectName: "left_buttons"
+                anchors.left: parent.left
+                anchors.top: parent.top
+                width: 400
+                height: 50
+                spacing: 20
+
+                RecordBarButton {
+                    objectName: "back_button"
+                    Layout.leftMargin: 10
+                    Layout.topMargin: 10
+                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredHeight: 40
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true
+                    iconName: "arrow-left"
+                    text: "zur Übersicht"
+                    onPressed: root.screen.go_back()
+                }
+                RecordBarButton {
+                    objectName: "edit_data_button"
+                    Layout.topMargin: 10
+                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredHeight: 40
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true
+                    iconName: "pencil"
+                    text: "Datensatz bearbeiten"
+                    onPressed: root.screen.edit_data()
+                }
+                Item { Layout.fillWidth: true }
+            }
+
+            RowLayout {
+                objectName: "right_buttons"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                width: 560
+                height: 50
+                spacing: 20
+
+                RecordBarButton {
+                    objectName: "generate_pdf_button"
+                    Layout.topMargin: 10
+                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredHeight: 40
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true
+                    iconName: "file-pdf-box"
+                    text: "PDF erstellen"
+                }
+                RecordBarButton {
+                    objectName: "create_qr_button"
+                    Layout.topMargin: 10
+                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredHeight: 40
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true
+                    iconName: "qrcode"
+                    text: "QR-Code erstellen"
+                }
+                RecordBarButton {
+                    objectName: "refresh_qr_button"
+                    Layout.topMargin: 10
+                    Layout.rightMargin: 10
+                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredHeight: 40
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true
+                    iconName: "refresh"
+                    text: "QR-Code aktualisieren"
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+
+        RowLayout {
+            id: mainLayout
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            spacing: 0
+
+            DetailsGrid {
+                objectName: "details_grid"
+                screen: root.screen
+                Layout.fillHeight: true
+                Layout.preferredWidth: mainLayout.width * 0.4 / 1.4
+            }
+
+            QRRecycleViewView {
+                list: root.screen.qr_rv
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+        }
+    }
+
+    Connections {
+        target: root.screen
+        function onAlertRequested(message) {
+            alertDialog.createObject(root.Overlay.overlay, { text: message }).open()
+        }
+    }
+
+    Component {
+        id: alertDialog
+        DatensatzAlertDialog {}
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Dashboard
+
+// A round, filled button of the record screen's top bar: icon, then text, in
+// the theme's primary colour.
+Button {
+    id: control
+
+    property string iconName
+
+    height: 40
+    leftPadding: 10
+    rightPadding: 12
+    topPadding: 0
+    bottomPadding: 0
+    topInset: 0
+    bottomInset: 0
+    font.capitalization: Font.MixedCase
+    font.pixelSize: 13
+
+    contentItem: Row {
+        spacing: 4
+        clip: true
+
+        MdiIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.iconName
+            size: 18
+            color: "white"
+        }
+
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: control.font
+            color: "white"
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: 40
+        radius: height / 2
+        color: control.down ? Qt.darker(control.Material.primaryColor, 1.15) : control.Material.primaryColor
+    }
+}

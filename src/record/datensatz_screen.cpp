@@ -1,0 +1,168 @@
+#include "record/datensatz_screen.h"
+
+#include "core/console.h"
+#include "core/error_log.h"
+#include "record/record_config.h"
+#include "record/resident_details_save.h"
+#include "shell/shared_screen_manager.h"
+
+namespace {
+
+const QString kUuid = QStringLiteral("UUID");
+
+}  // namespace
+
+DatensatzScreen::DatensatzScreen(QObject *parent)
+    : ResizableScreen(QStringLiteral("datensatz_screen"),
+                      module_view(QStringLiteral("record/DatensatzScreenView.qml")), parent),
+      m_details(new ResidentDetailsModel(this)),
+      m_qr_rv(new QRRecycleView(get_selected_owner_uuid(), this))
+{
+    m_qr_rv->load_qr_data();
+}
+
+void DatensatzScreen::on_enter()
+{
+    try {
+        ResizableScreen::on_enter();
+        console::line(QStringLiteral("Entering DatensatzScreen"));
+        m_title = QStringLiteral("Devivorod Pellvik - Datensatz");
+        emit titleChanged();
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim Betreten des DatensatzScreens: %s"), QString::fromUtf8(e.what()));
+    }
+}
+
+void DatensatzScreen::go_back()
+{
+    SharedScreenManager *sm = SharedScreenManager::instance();
+    try {
+        sm->set_transition_direction(QStringLiteral("right"));
+        sm->set_current(QStringLiteral("main_screen"));
+    } catch (const std::exception &e) {
+        // Called from a button: a missing overview must not end the program.
+        error_log::error(QStringLiteral("Fehler beim Wechsel zur Übersicht: %s"), QString::fromUtf8(e.what()));
+    }
+    sm->set_transition_direction(QStringLiteral("left"));
+}
+
+void DatensatzScreen::show_alert_dialog(const QString &message)
+{
+    try {
+        emit alertRequested(message);
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim Anzeigen des Alert-Dialogs: %s"), QString::fromUtf8(e.what()));
+    }
+}
+
+DatensatzScreen::Details DatensatzScreen::in_column_order(const QVariantMap &details)
+{
+    static const QStringList kColumns = {kUuid,
+                                         QStringLiteral("Anrede"),
+                                         QStringLiteral("Vorname"),
+                                         QStringLiteral("Nachname"),
+                                         QStringLiteral("Strasse"),
+                                         QStringLiteral("Hausnummer"),
+                                         QStringLiteral("Ort"),
+                                         QStringLiteral("Postleitzahl")};
+    Details ordered;
+    for (const QString &name : kColumns) {
+        const auto it = details.constFind(name);
+        if (it != details.cend())
+            ordered.append({name, it->toString()});
+    }
+    for (auto it = details.cbegin(); it != details.cend(); ++it) {
+        if (!kColumns.contains(it.key()))
+            ordered.append({it.key(), it->toString()});
+    }
+    return ordered;
+}
+
+void DatensatzScreen::update_details(const QVariantMap &details)
+{
+    m_details_dict = in_column_order(details);
+    update_details_grid(false);
+    m_qr_rv->set_owner_uuid(m_selected_owner_uuid);
+    m_qr_rv->load_qr_data();
+}
+
+void DatensatzScreen::update_details_grid(bool edit_mode)
+{
+    ResidentDetailsModel::Entries fields;
+    for (const auto &[name, value] : m_details_dict.value_or(Details())) {
+        if (name == kUuid)
+            m_selected_owner_uuid = value;
+        else
+            fields.append({name, value});
+    }
+    m_details->set_entries(fields);
+    set_edit_mode(edit_mode);
+}
+
+void DatensatzScreen::edit_data()
+{
+    console::line(QStringLiteral("Datensatz bearbeiten wurde gedrückt"));
+    update_details_grid(true);
+}
+
+void DatensatzScreen::cancel_edit()
+{
+    console::line(QStringLiteral("Bearbeitung abgebrochen."));
+    update_details_grid(false);
+}
+
+void DatensatzScreen::save_details()
+{
+    console::line(QStringLiteral("Details gespeichern..."));
+    const details_save::Updates updated_details = m_details->typed_entries();
+
+    // From here on the screen (and a certificate) shows the typed values.
+    if (m_details_dict) {
+        for (const auto &[name, value] : updated_details) {
+            for (auto &entry : *m_details_dict) {
+                if (entry.first == name)
+                    entry.second = value;
+            }
+        }
+    }
+
+    QString path;
+    try {
+        path = record_config::read_config().path_database;
+    } catch (const std::exception &e) {
+        show_alert_dialog(QStringLiteral("Die Konfiguration kann nicht gelesen werden: %1. "
+                                         "Die Änderungen wurden nicht gespeichert.")
+                                  .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+
+    const details_save::Result result =
+            details_save::save(path, m_selected_owner_uuid, updated_details, m_lock_wait);
+    switch (result.status) {
+    case details_save::Result::Status::LockFailed:
+        // The grid stays in edit mode with the typed texts.
+        m_qr_rv->show_retry_dialog(QStringLiteral("load_qr_data"));
+        return;
+    case details_save::Result::Status::Failed:
+        show_alert_dialog(result.message);
+        return;
+    case details_save::Result::Status::Saved:
+        break;
+    }
+    console::line(QStringLiteral("Details erfolgreich gespeichert."));
+    update_details_grid(false);
+}
+
+void DatensatzScreen::set_lock_wait(std::chrono::milliseconds wait)
+{
+    m_lock_wait = wait;
+    m_qr_rv->set_lock_wait(wait);
+}
+
+void DatensatzScreen::set_edit_mode(bool on)
+{
+    if (on == m_edit_mode)
+        return;
+    m_edit_mode = on;
+    emit editModeChanged();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The record screen "datensatz_screen": one resident's details on the left
+// (view and edit), the resident's QR codes on the right, the top bar above.
+// DatensatzScreenView.qml draws it.
+
+#include "core/file_lock.h"
+#include "record/qr_recycle_view.h"
+#include "record/resident_details_model.h"
+#include "shell/resizable_screen.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+#include <chrono>
+#include <optional>
+
+class DatensatzScreen : public ResizableScreen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the application")
+    Q_PROPERTY(ResidentDetailsModel *details READ details CONSTANT)
+    Q_PROPERTY(QRRecycleView *qr_rv READ qr_rv CONSTANT)
+    Q_PROPERTY(bool edit_mode READ edit_mode NOTIFY editModeChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+
+public:
+    // Column name and value, in the database file's column order.
+    using Details = QList<QPair<QString, QString>>;
+
+    explicit DatensatzScreen(QObject *parent = nullptr);
+
+    void on_enter() override;
+
+    // "zur Übersicht": the overview slides in from the left; the switches
+    // after it slide the other way again. The record stays as it is.
+    Q_INVOKABLE void go_back();
+    // The shown resident's UUID; none before the first handover.
+    std::optional<QString> get_selected_owner_uuid() const { return m_selected_owner_uuid; }
+    // A modal "Fehlende Daten" dialog with `message`, closed only by "OK".
+    Q_INVOKABLE void show_alert_dialog(const QString &message);
+
+    // The overview's handover: one resident's row, column name to value.
+    Q_INVOKABLE void update_details(const QVariantMap &details);
+    Q_INVOKABLE void update_details_grid(bool edit_mode = false);
+    // "Datensatz bearbeiten", "Abbrechen", "Speichern".
+    Q_INVOKABLE void edit_data();
+    Q_INVOKABLE void cancel_edit();
+    Q_INVOKABLE void save_details();
+
+    // The shown record with saved edits merged in; none before the first
+    // handover.
+    std::optional<Details> details_dict() const { return m_details_dict; }
+
+    ResidentDetailsModel *details() const { return m_details; }
+    QRRecycleView *qr_rv() const { return m_qr_rv; }
+    bool edit_mode() const { return m_edit_mode; }
+    QString title() const { return m_title; }
+
+    // How long the save and the QR list wait for a file's lock.
+    void set_lock_wait(std::chrono::milliseconds wait);
+
+    // A handed-over mapping in the database file's column order; names the
+    // file does not normally have follow in their own order.
+    static Details in_column_order(const QVariantMap &details);
+
+signals:
+    void alertRequested(const QString &message);
+    void editModeChanged();
+    void titleChanged();
+
+private:
+    void set_edit_mode(bool on);
+
+    std::optional<QString> m_selected_owner_uuid;
+    std::optional<Details> m_details_dict;
+    ResidentDetailsModel *m_details;
+    QRRecycleView *m_qr_rv;
+    bool m_edit_mode = false;
+    QString m_title;
+    std::chrono::milliseconds m_lock_wait = FileLock::kDefaultWait;
+};

@@ -1,0 +1,22 @@
+# Sources of the record folder, relative to src/.
+set(RECORD_SOURCES
+  record/record_config.h record/record_config.cpp
+  record/record_module.h record/record_module.cpp
+  record/record_console.h record/record_console.cpp
+  record/qr_code_file.h record/qr_code_file.cpp
+  record/qr_image.h record/qr_image.cpp
+  record/qr_card.h record/qr_card.cpp
+  record/qr_recycle_view.h record/qr_recycle_view.cpp
+  record/resident_details_model.h record/resident_details_model.cpp
+  record/resident_details_save.h record/resident_details_save.cpp
+  record/datensatz_screen.h record/datensatz_screen.cpp
+)
+set(RECORD_QML
+  record/DatensatzScreenView.qml
+  record/DetailsGrid.qml
+  record/RecordBarButton.qml
+  record/QRRecycleViewView.qml
+  record/QRCardView.qml
+  record/DatensatzAlertDialog.qml
+  record/QRListLockedDialog.qml
+)

@@ -1,0 +1,153 @@
+#include "record/qr_recycle_view.h"
+
+#include "core/console.h"
+#include "core/error_log.h"
+#include "record/qr_code_file.h"
+#include "record/record_config.h"
+#include "record/record_console.h"
+
+namespace {
+
+const QString kLoadError = QStringLiteral("Fehler beim Lesen/Schreiben der qrcodes.csv: %s");
+
+}  // namespace
+
+QRRecycleView::QRRecycleView(const std::optional<QString> &owner_uuid, QObject *parent)
+    : QAbstractListModel(parent), m_owner_uuid(owner_uuid)
+{
+    load_qr_data();
+}
+
+void QRRecycleView::load_qr_data()
+{
+    QString path;
+    try {
+        path = record_config::read_config().path_qrcodes;
+    } catch (const std::exception &e) {
+        show_none(QString::fromUtf8(e.what()));
+        return;
+    }
+
+    using Status = qr_code_file::ReadResult::Status;
+    const qr_code_file::ReadResult read = qr_code_file::read_locked(path, m_lock_wait);
+    if (read.status == Status::LockFailed) {
+        show_retry_dialog(QStringLiteral("load_qr_data"));
+        return;
+    }
+    if (read.status != Status::Read) {
+        show_none(read.error_text);
+        return;
+    }
+
+    qr_code_file::OwnerRows found = qr_code_file::owner_rows(read.bytes, m_owner_uuid);
+    if (!found.has_header) {
+        show_none(QStringLiteral("%1 hat keine Kopfzeile").arg(path));
+        return;
+    }
+    if (found.short_rows > 0)
+        error_log::error(kLoadError, QStringLiteral("%1: %2 Zeile(n) ohne Besitzer-Feld übergangen")
+                                             .arg(path).arg(found.short_rows));
+    m_original_data = std::move(found.rows);
+    console::line(record_console::repr(m_original_data));
+    update_table();
+}
+
+void QRRecycleView::show_none(const QString &problem)
+{
+    error_log::error(kLoadError, problem);
+    m_original_data.clear();
+    update_table();
+}
+
+void QRRecycleView::update_table()
+{
+    beginResetModel();
+    m_data = m_original_data;
+    QSet<QString> still_listed;
+    for (const csv::Row &row : std::as_const(m_data)) {
+        const QString code = row.value(0);
+        if (m_ticked.contains(code))
+            still_listed.insert(code);
+    }
+    m_ticked = still_listed;
+    endResetModel();
+
+    QStringList shown;
+    for (const csv::Row &row : std::as_const(m_data))
+        shown.append(QStringLiteral("{'text': %1}").arg(record_console::repr(card_text(row))));
+    console::line(QStringLiteral("Update Table"));
+    console::line(u'[' + shown.join(QLatin1String(", ")) + u']');
+    if (!shown.isEmpty())
+        console::line(QStringLiteral("Letztes Element in data: ") + shown.last());
+}
+
+void QRRecycleView::show_retry_dialog(const QString &method_name) { emit retryDialogRequested(method_name); }
+
+void QRRecycleView::retry(const QString &method_name)
+{
+    QMetaObject::invokeMethod(this, method_name.toUtf8().constData(), Qt::DirectConnection);
+}
+
+QStringList QRRecycleView::selected_codes() const
+{
+    QStringList codes;
+    for (const csv::Row &row : m_data) {
+        if (m_ticked.contains(row.value(0)))
+            codes.append(row.value(0));
+    }
+    return codes;
+}
+
+QString QRRecycleView::card_text(const csv::Row &row) { return row.join(QLatin1String(", ")); }
+
+int QRRecycleView::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_data.size());
+}
+
+QVariant QRRecycleView::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const csv::Row &row = m_data.at(index.row());
+    switch (role) {
+    case FieldsRole: return row;
+    case Qt::DisplayRole:
+    case TextRole: return card_text(row);
+    case CodeRole: return row.value(0);
+    case SelectedRole: return m_ticked.contains(row.value(0));
+    default: return QVariant();
+    }
+}
+
+bool QRRecycleView::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != SelectedRole
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    const QString code = m_data.at(index.row()).value(0);
+    if (value.toBool() == m_ticked.contains(code))
+        return true;
+    if (value.toBool())
+        m_ticked.insert(code);
+    else
+        m_ticked.remove(code);
+    // Every row of that code shows the change.
+    for (qsizetype i = 0; i < m_data.size(); ++i) {
+        if (m_data[i].value(0) == code)
+            emit dataChanged(this->index(int(i)), this->index(int(i)), {SelectedRole});
+    }
+    return true;
+}
+
+Qt::ItemFlags QRRecycleView::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QHash<int, QByteArray> QRRecycleView::roleNames() const
+{
+    return {{FieldsRole, "fields"}, {TextRole, "text"}, {CodeRole, "code"}, {SelectedRole, "selected"}};
+}

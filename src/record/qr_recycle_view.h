@@ -1,0 +1,84 @@
+#pragma once
+// The record screen's list of one resident's QR codes (the owner): the rows
+// of the QR code file whose field 1 is the owner's UUID, in file order, as a
+// list model with one QR card per row. QRRecycleViewView.qml draws it; the
+// view builds cards only for the rows on screen.
+//
+// The ticks belong to the codes, by their field 0, not to the cards: a card
+// reused for another row shows that row's tick, and a reload keeps the ticks
+// of the codes still listed.
+
+#include "core/csv_codec.h"
+#include "core/file_lock.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <optional>
+
+class QRRecycleView : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the record screen")
+
+public:
+    enum Role {
+        FieldsRole = Qt::UserRole + 1,  // the row's fields (QStringList)
+        TextRole,                       // the card text: the fields joined by ", "
+        CodeRole,                       // field 0
+        SelectedRole,                   // the code's tick; writable
+    };
+
+    // Loads at once; with no owner no row shows.
+    explicit QRRecycleView(const std::optional<QString> &owner_uuid, QObject *parent = nullptr);
+
+    std::optional<QString> owner_uuid() const { return m_owner_uuid; }
+    void set_owner_uuid(const std::optional<QString> &owner) { m_owner_uuid = owner; }
+
+    // Reads the QR code file afresh under its exclusive lock and shows the
+    // owner's rows. A lock not granted opens the file-locked dialog and keeps
+    // the rows shown; a file that is missing, no UTF-8 text or without a
+    // header shows no row, and rows without an owner field are passed over,
+    // each with a line in the error log.
+    Q_INVOKABLE void load_qr_data();
+    // Hands the rows of the last load to the view.
+    void update_table();
+
+    // Opens the file-locked dialog, whose retry runs the named operation of
+    // this list again.
+    Q_INVOKABLE void show_retry_dialog(const QString &method_name);
+    // The dialog's "Erneut versuchen".
+    Q_INVOKABLE void retry(const QString &method_name);
+
+    const QList<csv::Row> &original_data() const { return m_original_data; }
+    const QList<csv::Row> &table() const { return m_data; }
+    // Field 0 of each ticked row, in list order.
+    QStringList selected_codes() const;
+
+    // How long a load waits for the lock.
+    void set_lock_wait(std::chrono::milliseconds wait) { m_lock_wait = wait; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    static QString card_text(const csv::Row &row);
+
+signals:
+    void retryDialogRequested(const QString &method_name);
+
+private:
+    // Shows no row, with `problem` in the error log.
+    void show_none(const QString &problem);
+
+    std::optional<QString> m_owner_uuid;
+    QList<csv::Row> m_original_data;
+    QList<csv::Row> m_data;
+    QSet<QString> m_ticked;
+    std::chrono::milliseconds m_lock_wait = FileLock::kDefaultWait;
+};

@@ -1,0 +1,179 @@
+// The QR list on real files: the owner's rows as a checked list model, a
+// lock held by another process, files it cannot show, and the ticks.
+
+#include "record/qr_recycle_view.h"
+#include "support/lock_holder_process.h"
+#include "support/log_watch.h"
+#include "support/scratch_dir.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using Rows = QList<csv::Row>;
+
+namespace {
+
+const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
+const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+const QByteArray kConfig = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
+                           "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n[USER]\n";
+const QByteArray kHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
+
+QByteArray line(const QString &code, const QString &owner, const QString &picker = "Anwohner persönlich")
+{
+    return (code + ';' + owner + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;" + picker + "\r\n")
+            .toUtf8();
+}
+
+QStringList codes_of(const QRRecycleView &list)
+{
+    QStringList codes;
+    for (int i = 0; i < list.rowCount(); ++i)
+        codes.append(list.index(i).data(QRRecycleView::CodeRole).toString());
+    return codes;
+}
+
+}  // namespace
+
+class TestQrRecycleView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LogWatch::instance(); }
+    void init();
+    void cleanup() { m_dir.reset(); }
+    void shows_the_owners_codes();
+    void files_it_cannot_show_data();
+    void files_it_cannot_show();
+    void lock_held_elsewhere_keeps_the_rows_and_retry_reloads();
+    void ticks_belong_to_the_codes();
+
+private:
+    std::unique_ptr<ScratchDir> m_dir;
+};
+
+void TestQrRecycleView::init()
+{
+    m_dir = std::make_unique<ScratchDir>();
+    write_bytes(m_dir->file("config.ini"), kConfig);
+    LogWatch::instance().mark();
+}
+
+void TestQrRecycleView::shows_the_owners_codes()
+{
+    write_bytes(m_dir->file("qr.csv"), kHeader + line("c1", kAnna) + line("c2", kBen) + line("c3", "")
+                                               + line("c4", kAnna, "Peter Schneider"));
+    QRRecycleView list(std::nullopt);
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(list.rowCount(), 0);  // no owner, not even the empty owner field
+
+    list.set_owner_uuid(kAnna);
+    list.load_qr_data();
+    QCOMPARE(codes_of(list), (QStringList{"c1", "c4"}));  // order of issue, the newer below
+    QCOMPARE(list.index(0).data(QRRecycleView::TextRole).toString(),
+             "c1, " + kAnna + ", 2024-07-29T08:15:30.123Z, kein Aktualisierungsdatum, gültig, Anwohner persönlich");
+    QCOMPARE(list.index(1).data(QRRecycleView::FieldsRole).toStringList().value(5), QString("Peter Schneider"));
+
+    list.set_owner_uuid(kBen);
+    list.load_qr_data();
+    QCOMPARE(codes_of(list), QStringList{"c2"});
+    QCOMPARE(list.original_data(), list.table());
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+void TestQrRecycleView::files_it_cannot_show_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QByteArray>("file");  // "-": no file
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("log");
+
+    const QString prefix = "ERROR - Fehler beim Lesen/Schreiben der qrcodes.csv: ";
+    QTest::newRow("missing") << kConfig << QByteArray("-") << QStringList{} << prefix + "Datei nicht gefunden: qr.csv";
+    QTest::newRow("no header") << kConfig << QByteArray() << QStringList{} << prefix + "qr.csv hat keine Kopfzeile";
+    QTest::newRow("not UTF-8") << kConfig << kHeader + "c1;" + kAnna.toUtf8() + ";M\xfcller\r\n" << QStringList{}
+                               << prefix + "qr.csv ist kein UTF-8-Text";
+    QTest::newRow("rows without owner field pass")
+            << kConfig << kHeader + "c0\r\n" + line("c1", kAnna) + "\r\n" << QStringList{"c1"}
+            << prefix + "qr.csv: 1 Zeile(n) ohne Besitzer-Feld übergangen";
+    QTest::newRow("no path in config.ini")
+            << QByteArray("[API]\nurl = x\n\n[PROXY]\nhttp = \nhttps = \n\n[USER]\n") << QByteArray("-")
+            << QStringList{} << prefix + "Abschnitt [DATABASE] fehlt in config.ini";
+}
+
+void TestQrRecycleView::files_it_cannot_show()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, log);
+
+    write_bytes(m_dir->file("qr.csv"), kHeader + line("old", kAnna));
+    QRRecycleView list(kAnna);
+    QCOMPARE(codes_of(list), QStringList{"old"});
+
+    write_bytes(m_dir->file("config.ini"), config);
+    if (file == "-")
+        QFile::remove(m_dir->file("qr.csv"));
+    else
+        write_bytes(m_dir->file("qr.csv"), file);
+    LogWatch::instance().mark();
+    QSignalSpy dialog(&list, &QRRecycleView::retryDialogRequested);
+    list.load_qr_data();
+    QCOMPARE(codes_of(list), codes);
+    QCOMPARE(LogWatch::instance().records(), QStringList{log});
+    QCOMPARE(dialog.size(), 0);
+}
+
+void TestQrRecycleView::lock_held_elsewhere_keeps_the_rows_and_retry_reloads()
+{
+    write_bytes(m_dir->file("qr.csv"), kHeader + line("c1", kAnna));
+    QRRecycleView list(kAnna);
+    list.set_lock_wait(200ms);
+    QSignalSpy dialog(&list, &QRRecycleView::retryDialogRequested);
+
+    {
+        LockHolderProcess other(m_dir->file("qr.csv"));
+        QVERIFY(other.locked());
+        list.load_qr_data();
+        QCOMPARE(dialog.size(), 1);
+        QCOMPARE(dialog[0][0].toString(), QString("load_qr_data"));
+        QCOMPARE(codes_of(list), QStringList{"c1"});
+
+        list.retry("load_qr_data");  // still held: a further dialog
+        QCOMPARE(dialog.size(), 2);
+    }
+    write_bytes(m_dir->file("qr.csv"), kHeader + line("c1", kAnna) + line("c2", kAnna));
+    list.retry("load_qr_data");
+    QCOMPARE(dialog.size(), 2);
+    QCOMPARE(codes_of(list), (QStringList{"c1", "c2"}));
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+void TestQrRecycleView::ticks_belong_to_the_codes()
+{
+    write_bytes(m_dir->file("qr.csv"), kHeader + line("c1", kAnna) + line("c2", kAnna) + line("c3", kAnna));
+    QRRecycleView list(kAnna);
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(list.setData(list.index(2), true, QRRecycleView::SelectedRole));
+    QVERIFY(list.setData(list.index(0), true, QRRecycleView::SelectedRole));
+    QCOMPARE(list.selected_codes(), (QStringList{"c1", "c3"}));  // list order, not tick order
+
+    // Another workstation's picker save; the ticks stay with their codes.
+    write_bytes(m_dir->file("qr.csv"), kHeader + line("c2", kAnna, "Ede") + line("c3", kAnna) + line("c4", kAnna));
+    list.load_qr_data();
+    QCOMPARE(list.selected_codes(), QStringList{"c3"});
+    QVERIFY(list.index(1).data(QRRecycleView::SelectedRole).toBool());
+    QVERIFY(!list.index(2).data(QRRecycleView::SelectedRole).toBool());
+
+    list.set_owner_uuid(kBen);
+    list.load_qr_data();
+    list.set_owner_uuid(kAnna);
+    list.load_qr_data();
+    QCOMPARE(list.selected_codes(), QStringList());  // another resident shown in between
+}
+
+QTEST_GUILESS_MAIN(TestQrRecycleView)
+#include "test_qr_recycle_view.moc"
