@@ -5,7 +5,7 @@
 #include "overview/database_file.h"
 #include "overview/rv.h"
 #include "shell/shared_screen_manager.h"
-#include "lock_holder_process.h"
+#include "support/lock_holder_process.h"
 #include "register_files.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -199,7 +199,7 @@ void TestCard::hand_over_failures()
     if (failure == "marked")
         write_bytes(m_dir->file("datenbank.csv"), "\xef\xbb\xbf" + three_rows());
     if (failure == "locked") {
-        writer = std::make_unique<LockHolderProcess>(m_dir->file("datenbank.csv"), true);
+        writer = std::make_unique<LockHolderProcess>(m_dir->file("datenbank.csv"));
         QVERIFY(writer->locked());
     }
 

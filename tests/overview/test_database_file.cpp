@@ -4,7 +4,7 @@
 #include "core/csv_codec.h"
 #include "core/csv_table.h"
 #include "overview/database_file.h"
-#include "lock_holder_process.h"
+#include "support/lock_holder_process.h"
 #include "register_files.h"
 #include "support/scratch_dir.h"
 
@@ -237,7 +237,7 @@ void TestDatabaseFile::rewrite_waits_for_the_other_writer()
 {
     write_bytes(path(), kHeader + kAnna);
     const database_file::Content loaded = database_file::load(path());
-    LockHolderProcess first(path(), true);
+    LockHolderProcess first(path());
     QVERIFY(first.locked());
 
     database_file::set_lock_wait(20000ms);
@@ -306,7 +306,7 @@ void TestDatabaseFile::locked_by_another_workstation()
     QFETCH(bool, exclusive);
 
     write_bytes(path(), three_rows());
-    LockHolderProcess other(path(), exclusive);
+    LockHolderProcess other(path(), exclusive ? "exclusive" : "shared");
     QVERIFY(other.locked());
     const database_file::Content memory{{"UUID"}, CsvTable()};
     try {
@@ -393,7 +393,7 @@ void TestDatabaseFile::find_record()
 void TestDatabaseFile::find_record_shares_with_readers()
 {
     write_bytes(path(), three_rows());
-    LockHolderProcess reader(path(), false);
+    LockHolderProcess reader(path(), "shared");
     QVERIFY(reader.locked());
     QCOMPARE(database_file::find_record(path(), "a1").value("Vorname").toString(), QString("Anna"));
     QVERIFY_THROWS_EXCEPTION(FileError, database_file::find_record(m_dir->file("fehlt.csv"), "a1"));

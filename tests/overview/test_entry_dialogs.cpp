@@ -6,7 +6,7 @@
 #include "overview/database_file.h"
 #include "overview/edit_entry_popup.h"
 #include "overview/rv.h"
-#include "lock_holder_process.h"
+#include "support/lock_holder_process.h"
 #include "register_files.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -142,7 +142,7 @@ void TestEntryDialogs::add_while_locked_offers_a_retry_with_a_new_uuid()
     QSignalSpy retry(popup, &AddEntryPopup::retryDialogRequested);
     QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
     {
-        LockHolderProcess other(db(), true);
+        LockHolderProcess other(db());
         QVERIFY(other.locked());
         popup->save_entry();
     }
@@ -240,7 +240,7 @@ void TestEntryDialogs::edit_failure_stays_open()
     {
         std::unique_ptr<LockHolderProcess> other;
         if (locked) {
-            other = std::make_unique<LockHolderProcess>(db(), true);
+            other = std::make_unique<LockHolderProcess>(db());
             QVERIFY(other->locked());
         }
         popup->save_entry();

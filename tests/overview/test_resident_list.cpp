@@ -7,7 +7,7 @@
 #include "overview/edit_entry_popup.h"
 #include "overview/overview_config.h"
 #include "overview/rv.h"
-#include "lock_holder_process.h"
+#include "support/lock_holder_process.h"
 #include "register_files.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -250,7 +250,7 @@ void TestResidentList::save_outcomes()
     write_bytes(m_dir->file("datenbank.csv"), file_now);
     std::unique_ptr<LockHolderProcess> other;
     if (locked) {
-        other = std::make_unique<LockHolderProcess>(m_dir->file("datenbank.csv"), true);
+        other = std::make_unique<LockHolderProcess>(m_dir->file("datenbank.csv"));
         QVERIFY(other->locked());
     }
     const QStringList edited{"b2", "Herr", "Bernd", "Obermaier", "Am Bach", "3a", "Quorndel", "04711"};

@@ -8,8 +8,8 @@
 #include "overview/sidebar_navigation.h"
 #include "overview/statistik_screen.h"
 #include "shell/shared_screen_manager.h"
-#include "console_capture.h"
-#include "lock_holder_process.h"
+#include "support/stdout_capture.h"
+#include "support/lock_holder_process.h"
 #include "register_files.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -166,9 +166,9 @@ void TestScreens::sidebar_switches_by_name()
     auto *screen = new MainScreen();
     sm->add_screen(screen);
     {
-        ConsoleCapture console;
+        StdoutCapture console;
         SidebarNavigation::change_screen("statistik_screen");
-        QCOMPARE(console.text(), QByteArray("Screen statistik_screen nicht gefunden.\n"));
+        QCOMPARE(console.lines(), QStringList{"Screen statistik_screen nicht gefunden."});
     }
     QCOMPARE(sm->current(), QString("main_screen"));
 
@@ -266,7 +266,7 @@ void TestScreens::month_table()
         write_bytes(m_dir->file("qrcodes.csv"), bytes);
     std::unique_ptr<LockHolderProcess> writer;
     if (locked) {
-        writer = std::make_unique<LockHolderProcess>(m_dir->file("qrcodes.csv"), true);
+        writer = std::make_unique<LockHolderProcess>(m_dir->file("qrcodes.csv"));
         QVERIFY(writer->locked());
     }
 

@@ -13,7 +13,7 @@ public:
 
     LockHolderProcess(const QString &path, const QString &mode = QStringLiteral("exclusive"))
     {
-        m_process.start(QStringLiteral(LOCK_HOLDER), {path, mode, QStringLiteral("3000")});
+        m_process.start(QStringLiteral(LOCK_HOLDER), {path, mode, QString::number(kAnswerMs)});
     }
     ~LockHolderProcess() { release(); }
 
