@@ -1,25 +1,42 @@
 #include "core/file_rewrite.h"
 
-#include "core/text_file.h"
-
 namespace file_rewrite {
 
 namespace {
 
-bool write_whole(QFileDevice &file, const QByteArray &bytes)
+// The reason it failed; empty when all went in.
+QString write_whole(QFileDevice &file, const QByteArray &bytes)
 {
-    return file.seek(0) && file.write(bytes) == bytes.size() && file.flush() && file.resize(bytes.size());
+    if (!file.seek(0) || !file.resize(0))
+        return file.errorString();
+    const qint64 written = file.write(bytes);
+    if (written < 0 || !file.flush())
+        return file.errorString();
+    if (written < bytes.size())
+        return QStringLiteral("nur %1 von %2 Bytes geschrieben").arg(written).arg(bytes.size());
+    return QString();
 }
 
 }  // namespace
 
+RewriteError::RewriteError(const QString &file, const QString &reason, bool restored)
+    : FileError(QStringLiteral("%1: Schreiben fehlgeschlagen (%2); der vorige Inhalt %3.")
+                    .arg(file, reason,
+                         restored ? QStringLiteral("ist wiederhergestellt")
+                                  : QStringLiteral("konnte nicht wiederhergestellt werden"))),
+      m_reason(reason),
+      m_restored(restored)
+{
+}
+
 void replace_content(QFileDevice &file, const QByteArray &original, const QByteArray &replacement)
 {
-    if (write_whole(file, replacement))
+    const QString reason = write_whole(file, replacement);
+    if (reason.isEmpty())
         return;
-    const QString reason = file.errorString();
-    write_whole(file, original);
-    throw FileError(QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(file.fileName(), reason));
+    file.unsetError();
+    const bool restored = write_whole(file, original).isEmpty();
+    throw RewriteError(file.fileName(), reason, restored);
 }
 
 }  // namespace file_rewrite

@@ -1,5 +1,7 @@
 #include "overview/database_file.h"
 
+#include "core/file_rewrite.h"
+
 #include "core/file_lock.h"
 
 #include <QFile>
@@ -66,27 +68,6 @@ Content split(QString text)
     return content;
 }
 
-// Writes `bytes` at `offset`, cutting the file there first; a write that
-// fails midway leaves the file as `previous` had it.
-void write_from(QFile &file, qint64 offset, const QByteArray &bytes, const QByteArray &previous)
-{
-    const auto written = [&](const QByteArray &data) {
-        return file.resize(offset) && file.seek(offset) && file.write(data) == data.size() && file.flush();
-    };
-    if (written(bytes))
-        return;
-    const QString reason = file.errorString();
-    file.unsetError();
-    const bool restored = file.resize(0) && file.seek(0) && file.write(previous) == previous.size()
-                          && file.flush();
-    throw file_error(file.fileName(),
-                     restored ? QStringLiteral("Schreiben fehlgeschlagen (%1); der vorige Inhalt ist wiederhergestellt.")
-                                        .arg(reason)
-                              : QStringLiteral("Schreiben fehlgeschlagen (%1); der vorige Inhalt konnte nicht "
-                                               "wiederhergestellt werden.")
-                                        .arg(reason));
-}
-
 QByteArray encode(const QString &text)
 {
     QStringEncoder encoder(QStringConverter::Utf8);
@@ -143,7 +124,7 @@ void rewrite(const QString &path, const QStringList &updated_entry, const QStrin
     text.reserve(previous.size() + updated_entry.join(QString()).size() + 64);
     CsvTable::encode_row(text, content.headers);
     content.rows.encode_rows(text);
-    write_from(file, 0, encode(text), previous);
+    file_rewrite::replace_content(file, previous, encode(text));
     held.release();
 }
 
