@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "core/console.h"
+#include "core/csv_table.h"
 #include "core/error_log.h"
 #include "core/file_lock.h"
 #include "core/file_rewrite.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QStringList>
 
 namespace qrcodes_widening {
@@ -40,11 +40,11 @@ QStringList lines_with_ends(const QString &text)
 
 QByteArray widen(const QByteArray &content)
 {
-    QStringDecoder decode(QStringConverter::Utf8);
-    const QString text = decode(content);
-    if (decode.hasError())
+    // A byte-order mark stays part of the first line, so it is written back.
+    const std::optional<QString> text = decode_utf8(content);
+    if (!text)
         throw FileError(QStringLiteral("Die Datei ist kein gültiger UTF-8-Text"));
-    QStringList lines = lines_with_ends(text);
+    QStringList lines = lines_with_ends(*text);
     if (lines.isEmpty())
         throw FileError(QStringLiteral("Die Datei ist leer und hat keine Kopfzeile"));
 

@@ -1,10 +1,11 @@
 #include "record/resident_details_save.h"
 
 #include "core/csv_codec.h"
+#include "core/csv_table.h"
+#include "core/file_rewrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace details_save {
 
@@ -15,21 +16,6 @@ const QString kNotSaved = QStringLiteral(" Die Änderungen wurden nicht gespeich
 Result failed(const QString &sentence)
 {
     return Result{Result::Status::Failed, sentence + kNotSaved};
-}
-
-// Replaces the whole content; the reason when that failed, none otherwise.
-std::optional<QString> replace_content(QFile &file, const QByteArray &bytes)
-{
-    if (!file.seek(0) || !file.resize(0))
-        return file.errorString();
-    const qint64 written = file.write(bytes);
-    if (written < 0)
-        return file.errorString();
-    if (written < bytes.size())
-        return QStringLiteral("nur %1 von %2 Bytes geschrieben").arg(written).arg(bytes.size());
-    if (!file.flush())
-        return file.errorString();
-    return std::nullopt;
 }
 
 // The changed rows, or the reason there are none.
@@ -87,10 +73,10 @@ Result save(const QString &path, const std::optional<QString> &owner_uuid, const
     if (file.error() != QFileDevice::NoError)
         return failed(QStringLiteral("Die Datenbankdatei %1 kann nicht gelesen werden: %2.")
                               .arg(path, file.errorString()));
-    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decode(original);
-    if (decode.hasError())
+    const std::optional<QString> decoded = decode_utf8(original);
+    if (!decoded)
         return failed(QStringLiteral("Die Datenbankdatei %1 ist kein UTF-8-Text.").arg(path));
+    const QString &text = *decoded;
 
     QList<csv::Row> rows = csv::parse(text);
     if (const auto problem = apply(rows, owner_uuid, updates))
@@ -100,13 +86,14 @@ Result save(const QString &path, const std::optional<QString> &owner_uuid, const
     out.reserve(text.size() + 64);
     for (const csv::Row &row : std::as_const(rows))
         out += csv::encode_row(row);
-    if (const auto error = replace_content(file, out.toUtf8())) {
-        const bool restored = !replace_content(file, original);
+    try {
+        file_rewrite::replace_content(file, original, out.toUtf8());
+    } catch (const file_rewrite::RewriteError &e) {
         return failed(QStringLiteral("Die Datenbankdatei %1 konnte nicht geschrieben werden: %2. %3")
-                              .arg(path, *error,
-                                   restored ? QStringLiteral("Ihr vorheriger Inhalt wurde wiederhergestellt.")
-                                            : QStringLiteral("Ihr vorheriger Inhalt konnte nicht "
-                                                             "wiederhergestellt werden.")));
+                              .arg(path, e.reason(),
+                                   e.restored() ? QStringLiteral("Ihr vorheriger Inhalt wurde wiederhergestellt.")
+                                                : QStringLiteral("Ihr vorheriger Inhalt konnte nicht "
+                                                                 "wiederhergestellt werden.")));
     }
     lock.release();
     return Result{Result::Status::Saved, QString()};

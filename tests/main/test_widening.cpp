@@ -53,6 +53,8 @@ void TestWidening::lines_data()
     QTest::newRow("six-column header: nothing changes")
         << QByteArray("UUID;a;b;UseDate;Status;Abholer\r\n1;2;3;4;5\r\n")
         << QByteArray("UUID;a;b;UseDate;Status;Abholer\r\n1;2;3;4;5\r\n");
+    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfUUID;a;b;UseDate;Status\n")
+                                          << QByteArray("\xef\xbb\xbfUUID;a;b;UseDate;Status;Abholer\n");
     QTest::newRow("umlauts kept") << QByteArray("UUID;a;b;UseDate;Status\n1;2;3;4;g\xc3\xbcltig\n")
                                   << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;g\xc3\xbcltig;\n");
 }
