@@ -1,8 +1,13 @@
 // How the overview copes with a large register: 100,000 resident rows by
 // default, or as many as the first argument says (and as many QR codes for
-// the statistics), each step timed once on a real file.
+// the statistics), each step timed once on a real file. A step that runs as
+// a background file job is timed until its outcome has been applied; the
+// rewrites include their journal and every flush to the disk, so the files
+// lie in a temporary folder on the disk (TMPDIR chooses another).
 
-#include "overview/database_file.h"
+#include "bench_support.h"
+#include "core/file_job.h"
+#include "data/database_file.h"
 #include "overview/rv.h"
 #include "overview/statistik_screen.h"
 
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -28,6 +34,16 @@ void figure(const char *name, const std::function<void()> &step)
     step();
     std::printf("figure: %s_%s_ms = %lld ms\n", name, g_size.constData(), static_cast<long long>(timer.elapsed()));
     std::fflush(stdout);
+}
+
+// Applies the outcome of every file job asked for; ends the benchmark when
+// one does not come.
+void wait_for_jobs()
+{
+    if (!FileJob::wait_for_all()) {
+        std::fprintf(stderr, "a file job did not finish\n");
+        std::exit(1);
+    }
 }
 
 bool write_file(const QString &path, const QByteArray &bytes)
@@ -46,6 +62,11 @@ int main(int argc, char **argv)
     g_size = kRows % 1'000'000 == 0 ? QByteArray::number(kRows / 1'000'000) + "m"
                                     : QByteArray::number(kRows / 1000) + "k";
     QTemporaryDir work;
+    if (!work.isValid()) {
+        std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(work.errorString()));
+        return 1;
+    }
+    warn_unless_on_disk(work.path());
     QDir::setCurrent(work.path());
 
     QByteArray db = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
@@ -69,7 +90,10 @@ int main(int argc, char **argv)
     }
 
     std::unique_ptr<RV> rv;
-    figure("register_load", [&] { rv = std::make_unique<RV>(); });
+    figure("register_load", [&] {
+        rv = std::make_unique<RV>();
+        wait_for_jobs();
+    });
     if (rv->rowCount() != kRows) {
         std::fprintf(stderr, "the register did not load whole\n");
         return 1;
@@ -82,7 +106,36 @@ int main(int argc, char **argv)
 
     QStringList edited = rv->original_data().row(kRows / 2);
     edited[2] = "Annette";
-    figure("register_edit_save", [&] { rv->save_to_csv(edited); });
+    RV::SaveResult saved;
+    figure("register_edit_save", [&] {
+        rv->save_to_csv(edited, rv->job(), [&](RV::SaveResult result) { saved = result; });
+        wait_for_jobs();
+    });
+    if (!saved.saved()
+        || database_file::find_record("datenbank.csv", edited[0]).value("Vorname").toString() != "Annette") {
+        std::fprintf(stderr, "the edit was not saved: %s\n", qPrintable(saved.error_text));
+        return 1;
+    }
+
+    // The record screen's save of one resident's seven fields.
+    const QString resident = rv->original_data().field(kRows / 4, 0).toString();
+    const database_file::Updates details = {
+            {"Anrede", "Herr"},        {"Vorname", "Bernd"},   {"Nachname", "Schr\u00f6der"},
+            {"Strasse", "Ringweg"},    {"Hausnummer", "7a"},   {"Ort", "Quorndel"},
+            {"Postleitzahl", "04712"},
+    };
+    figure("details_save", [&] { database_file::save_details("datenbank.csv", resident, details); });
+    if (QFile::exists("datenbank.csv.journal")) {
+        std::fprintf(stderr, "a rewrite left its journal behind\n");
+        return 1;
+    }
+    const QVariantMap record = database_file::find_record("datenbank.csv", resident);
+    for (const auto &[name, value] : details) {
+        if (record.value(name).toString() != value) {
+            std::fprintf(stderr, "the details save did not write %s\n", qPrintable(name));
+            return 1;
+        }
+    }
     figure("register_add_append", [&] {
         database_file::append("datenbank.csv", {"n-1", "Frau", "Eva", "Koch", "Ring", "5", "Quorndel", "00000"});
     });
@@ -90,7 +143,10 @@ int main(int argc, char **argv)
     figure("register_hand_over_last_row", [&] { database_file::find_record("datenbank.csv", "n-1"); });
 
     std::unique_ptr<StatistikScreen> statistics;
-    figure("statistik_count", [&] { statistics = std::make_unique<StatistikScreen>(); });
+    figure("statistik_count", [&] {
+        statistics = std::make_unique<StatistikScreen>();
+        wait_for_jobs();
+    });
     if (statistics->table()->rows().last().second != kRows - (kRows + 2) / 3) {
         std::fprintf(stderr, "the statistics did not count every used code\n");
         return 1;

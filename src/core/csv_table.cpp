@@ -2,7 +2,6 @@
 
 #include "core/csv_codec.h"
 
-#include <QStringDecoder>
 
 #include <limits>
 #include <stdexcept>
@@ -33,16 +32,6 @@ uint32_t checked(qsizetype n)
 }
 
 }  // namespace
-
-std::optional<QString> decode_utf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 CsvTable CsvTable::parse(QString text)
 {

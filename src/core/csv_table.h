@@ -13,11 +13,6 @@
 #include <optional>
 #include <vector>
 
-// The data files' bytes as text: strict UTF-8, none for anything else. A
-// byte-order mark at the start stays in the text (as part of the first header
-// name), so that a rewrite gives it back as it was.
-std::optional<QString> decode_utf8(const QByteArray &bytes);
-
 class CsvTable {
 public:
     CsvTable() = default;

@@ -111,7 +111,36 @@ QString not_open_text() { return qt_error_string(EBADF); }
 
 #endif
 
+FileLock::WaitListener &wait_listener()
+{
+    thread_local FileLock::WaitListener listener;
+    return listener;
+}
+
+// Tells the thread's listener about a wait that has become noticeable, and
+// about its end.
+class WaitNotice {
+public:
+    void waited(std::chrono::steady_clock::duration so_far)
+    {
+        if (!m_told && so_far >= FileLock::kNoticeAfter && wait_listener()) {
+            m_told = true;
+            wait_listener()(true);
+        }
+    }
+    ~WaitNotice()
+    {
+        if (m_told && wait_listener())
+            wait_listener()(false);
+    }
+
+private:
+    bool m_told = false;
+};
+
 }  // namespace
+
+void FileLock::set_wait_listener(WaitListener listener) { wait_listener() = std::move(listener); }
 
 FileLock FileLock::acquire(QFileDevice &file, Mode mode, std::chrono::milliseconds wait)
 {
@@ -124,8 +153,10 @@ FileLock FileLock::acquire(QFileDevice &file, Mode mode, std::chrono::millisecon
 
     // Try at once, then again after short pauses that grow, until the wait
     // runs out; a blocking call could not be bounded.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + wait;
     std::chrono::milliseconds pause = 2ms;
+    WaitNotice notice;
     for (;;) {
         QString error;
         switch (try_lock(file, mode, error)) {
@@ -141,6 +172,7 @@ FileLock FileLock::acquire(QFileDevice &file, Mode mode, std::chrono::millisecon
             break;
         }
         const auto now = std::chrono::steady_clock::now();
+        notice.waited(now - start);
         if (now >= deadline) {
             lock.m_status = Status::TimedOut;
             lock.m_error = QStringLiteral("Die Datei ist von anderer Seite gesperrt "

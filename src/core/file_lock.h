@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 class FileLock {
 public:
@@ -23,6 +24,13 @@ public:
     // closing that other open does not drop it.
     static FileLock acquire(QFileDevice &file, Mode mode,
                             std::chrono::milliseconds wait = kDefaultWait);
+
+    // Told, on the thread that waits, when a wait for a lock held elsewhere
+    // has lasted long enough to be seen (true) and when it ends (false):
+    // the background file jobs show it. One listener per thread.
+    using WaitListener = std::function<void(bool waiting)>;
+    static constexpr std::chrono::milliseconds kNoticeAfter{150};
+    static void set_wait_listener(WaitListener listener);
 
     FileLock() = default;
     FileLock(FileLock &&other) noexcept;

@@ -8,7 +8,7 @@ set(MAIN_SOURCES
   main/settings_dialog.h main/settings_dialog.cpp
   main/update_check.h main/update_check.cpp
   main/update_prompt.h main/update_prompt.cpp
-  main/qrcodes_widening.h main/qrcodes_widening.cpp
+  main/qrcodes_widening.cpp
   main/application.h main/application.cpp
 )
 set(MAIN_QML

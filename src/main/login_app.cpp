@@ -11,7 +11,10 @@
 
 LoginApp::LoginApp(QObject *parent) : LoginApp(Options{}, parent) {}
 
-LoginApp::LoginApp(const Options &options, QObject *parent) : QObject(parent), m_options(options) {}
+LoginApp::LoginApp(const Options &options, QObject *parent)
+    : QObject(parent), m_options(options), m_file_job(new FileJob(this))
+{
+}
 
 LoginApp::~LoginApp() = default;
 

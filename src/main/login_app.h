@@ -3,7 +3,7 @@
 // runs the start steps, signs in, and after a successful sign-in creates the
 // working screens.
 
-#include "core/file_lock.h"
+#include "core/file_job.h"
 #include "core/http_client.h"
 #include "main/login_screen.h"
 #include "main/settings_dialog.h"
@@ -32,8 +32,6 @@ public:
         std::chrono::milliseconds request_wait = HttpClient::kRequestWait;
         // Where the update check asks for the latest release.
         QString release_host = update_check::kReleaseHost;
-        // How long the start waits for a data file's lock.
-        std::chrono::milliseconds lock_wait = FileLock::kDefaultWait;
     };
 
     explicit LoginApp(QObject *parent = nullptr);
@@ -73,8 +71,10 @@ public:
     void prompt_for_update(const QString &version);
     void start_updater();
 
-    // Widens a QR code file of the old five-column layout by the picker column.
+    // Widens a QR code file of the old five-column layout by the picker
+    // column, as a background file job (file_job()).
     void update_qrcodes_csv_structure();
+    FileJob *file_job() const { return m_file_job; }
 
     SharedScreenManager *sm() const { return m_sm; }
     LoginScreen *login_screen() const { return m_login_screen; }
@@ -101,6 +101,7 @@ private:
     void handle_release_answer(const HttpResponse &response);
 
     Options m_options;
+    FileJob *m_file_job;
     SharedScreenManager *m_sm = nullptr;
     QPointer<LoginScreen> m_login_screen;
     HttpClient *m_http = nullptr;

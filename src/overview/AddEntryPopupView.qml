@@ -18,6 +18,9 @@ Dialog {
     anchors.centerIn: parent
     width: 400 + leftPadding + rightPadding
     padding: 0
+    // While the save runs, its outcome decides whether the dialog closes.
+    closePolicy: dialog.popup && dialog.popup.job.running ? Popup.NoAutoClose
+                                                          : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Content of a fixed 400 x 470.
     contentItem: ColumnLayout {
@@ -44,6 +47,12 @@ Dialog {
             }
         }
         Item { Layout.fillHeight: true }
+        FileJobStatus {
+            Layout.leftMargin: 20
+            Layout.bottomMargin: 10
+            job: dialog.popup ? dialog.popup.job : null
+            textWidth: 400 - 40 - 40
+        }
     }
 
     footer: RowLayout {
@@ -52,12 +61,14 @@ Dialog {
         Item { Layout.fillWidth: true }
         Button {
             objectName: "add_cancel"
+            enabled: !(dialog.popup && dialog.popup.job.running)
             text: "Abbrechen"
             flat: true
             onReleased: if (dialog.popup) dialog.popup.dismiss_dialog()
         }
         Button {
             objectName: "add_save"
+            enabled: !(dialog.popup && dialog.popup.job.running)
             Layout.preferredHeight: 40
             Layout.rightMargin: 16
             Layout.bottomMargin: 8

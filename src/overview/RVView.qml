@@ -26,6 +26,11 @@ Item {
         }
     }
 
+    // While the register is read (a load, a double click's hand-over).
+    FileJobShield {
+        job: root.rv.job
+    }
+
     Menu {
         id: menu
         objectName: "row_menu"

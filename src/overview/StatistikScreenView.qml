@@ -72,6 +72,9 @@ Item {
                         height: 1
                         color: Material.dividerColor
                     }
+                    FileJobStatus {
+                        job: root.screen.job
+                    }
                     Repeater {
                         model: root.screen.table
 

@@ -1,7 +1,7 @@
 #include "overview/add_entry_popup.h"
 
 #include "core/error_log.h"
-#include "overview/database_file.h"
+#include "data/database_file.h"
 #include "overview/overview_config.h"
 #include "overview/rv.h"
 
@@ -14,7 +14,7 @@ QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
 }  // namespace
 
-AddEntryPopup::AddEntryPopup(RV *rv, QObject *parent) : QObject(parent), m_rv(rv)
+AddEntryPopup::AddEntryPopup(RV *rv, QObject *parent) : QObject(parent), m_rv(rv), m_job(new FileJob(this))
 {
     const QStringList names = columns();
     for (const QString &name : names) {
@@ -66,7 +66,7 @@ void AddEntryPopup::show_alert_dialog(const QString &message)
 void AddEntryPopup::save_entry()
 {
     try {
-        if (!validate_fields())
+        if (m_job->running() || !validate_fields())
             return;
         const QString uuid = new_uuid();
         if (uuid.size() != 36) {
@@ -88,16 +88,25 @@ void AddEntryPopup::save_entry()
             throw std::runtime_error("Die Liste der Bewohner fehlt.");
 
         const QString path = overview_config::database_path();
-        try {
-            database_file::append(path, m_new_entry);
-        } catch (const database_file::LockError &) {
-            // Nothing was written; the retry saves anew.
-            show_retry_dialog();
-            return;
-        }
-        m_rv->append_to_original_data(m_new_entry);
-        m_rv->update_table();
-        close();
+        const QStringList entry = m_new_entry;
+        m_job->run([path, entry] { database_file::append(path, entry); },
+                   [this, entry](FileJob::Outcome<bool> outcome) {
+                       try {
+                           outcome.take();
+                       } catch (const LockError &) {
+                           // Nothing was written; the retry saves anew.
+                           show_retry_dialog();
+                           return;
+                       } catch (const std::exception &e) {
+                           error_log::error(QStringLiteral("Fehler beim Speichern des Eintrags: %s"), what(e));
+                           return;
+                       }
+                       if (m_rv) {
+                           m_rv->append_to_original_data(entry);
+                           m_rv->update_table();
+                       }
+                       close();
+                   });
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Speichern des Eintrags: %s"), what(e));
     }
@@ -124,6 +133,8 @@ void AddEntryPopup::retry_save_entry()
 void AddEntryPopup::dismiss_dialog()
 {
     try {
+        if (m_job->running())
+            return;  // the save's outcome is still to come
         close();
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Schließen des Dialogs: %s"), what(e));

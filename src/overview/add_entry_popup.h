@@ -4,6 +4,8 @@
 // and shown at the top of the list. AddEntryPopupView.qml draws it; the
 // alert and the file-locked dialog are its messages.
 
+#include "core/file_job.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -18,12 +20,15 @@ class AddEntryPopup : public QObject {
     Q_PROPERTY(QStringList columns READ columns CONSTANT)
     // The fields' texts, in the order of the columns.
     Q_PROPERTY(QStringList texts READ texts NOTIFY textsChanged)
+    // The save as a background file job: the dialog stays while it runs.
+    Q_PROPERTY(FileJob *job READ job CONSTANT)
 
 public:
     AddEntryPopup(RV *rv, QObject *parent = nullptr);
 
     QStringList columns() const;
     QStringList texts() const { return m_texts; }
+    FileJob *job() const { return m_job; }
     Q_INVOKABLE void set_text(int column, const QString &text);
     // The row of the last save attempt: its UUID and the seven texts.
     QStringList new_entry() const { return m_new_entry; }
@@ -32,7 +37,8 @@ public:
     // the first empty one.
     Q_INVOKABLE bool validate_fields();
     Q_INVOKABLE void show_alert_dialog(const QString &message);
-    // "Speichern": checks, appends the row, shows it at the top, closes.
+    // "Speichern": checks, appends the row in the background, then shows it
+    // at the top and closes. Nothing while a save runs.
     Q_INVOKABLE void save_entry();
     Q_INVOKABLE void show_retry_dialog();
     // "Erneut versuchen": saves again, with a new UUID.
@@ -54,6 +60,7 @@ private:
     void close();
 
     QPointer<RV> m_rv;
+    FileJob *m_job;
     QStringList m_texts;
     QStringList m_new_entry;
     bool m_closed = false;

@@ -2,7 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_log.h"
-#include "overview/database_file.h"
+#include "data/database_file.h"
 #include "overview/overview_config.h"
 #include "overview/overview_print.h"
 #include "overview/rv.h"
@@ -167,17 +167,32 @@ void Card::on_touch_down(const QString &button, bool is_double_tap)
 void Card::hand_over()
 {
     console::line(QStringLiteral("Doppelklick erkannt, öffne DatensatzScreen."));
+    if (!m_rv)
+        throw std::runtime_error("Die Zeile gehört zu keiner Liste.");
     const QString uuid = get_selected_data_uuid();
-    QVariantMap details;
     const QString path = overview_config::database_path();
-    {
-        RowTrace trace;
-        details = database_file::find_record(
-                path, uuid, [&](const QStringList &headers, const CsvTable &rows, qsizetype row) {
-                    trace.add(QStringLiteral("Current Row: ") + overview_print::record(headers, rows.row(row)));
-                });
-    }
+    // The list's job: this row may be gone (scrolled away, reloaded) by the
+    // time the record is read.
+    m_rv->job()->run(
+            [path, uuid] {
+                RowTrace trace;
+                return database_file::find_record(
+                        path, uuid, [&](const QStringList &headers, const CsvTable &rows, qsizetype row) {
+                            trace.add(QStringLiteral("Current Row: ")
+                                      + overview_print::record(headers, rows.row(row)));
+                        });
+            },
+            [](FileJob::Outcome<QVariantMap> outcome) {
+                try {
+                    show_record(outcome.take());
+                } catch (const std::exception &e) {
+                    error_log::error(QStringLiteral("Fehler bei on_touch_down in Card: %s"), what(e));
+                }
+            });
+}
 
+void Card::show_record(const QVariantMap &details)
+{
     SharedScreenManager *sm = SharedScreenManager::instance();
     Screen *screen = sm->get_screen(kRecordScreen);
     if (!screen)

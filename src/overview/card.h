@@ -63,7 +63,10 @@ private:
     void on_text();
     void on_is_selected();
     void refresh_selection();
+    // The double click: reads the resident's record afresh in the
+    // background, then hands it to the record screen and shows that.
     void hand_over();
+    static void show_record(const QVariantMap &details);
 
     QPointer<RV> m_rv;
     int m_index = 0;

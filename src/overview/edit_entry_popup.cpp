@@ -17,7 +17,7 @@ QString not_saved(const QString &reason)
 }  // namespace
 
 EditEntryPopup::EditEntryPopup(RV *rv, const QStringList &card_data, QObject *parent)
-    : QObject(parent), m_rv(rv), m_card_data(card_data)
+    : QObject(parent), m_rv(rv), m_job(new FileJob(this)), m_card_data(card_data)
 {
     for (qsizetype i = 0; i < RV::column_names().size(); ++i)
         m_texts.append(card_data.value(i + 1));
@@ -36,24 +36,29 @@ void EditEntryPopup::set_text(int column, const QString &text)
 void EditEntryPopup::save_entry()
 {
     try {
+        if (m_job->running())
+            return;
         if (!m_rv)
             throw std::runtime_error("Die Liste der Bewohner fehlt.");
         const QStringList updated_entry = QStringList{uuid()} + m_texts;
         // The file first: the list shows only what the file holds.
-        const RV::SaveResult result = m_rv->save_to_csv(updated_entry);
-        switch (result.outcome) {
-        case RV::SaveResult::Outcome::Saved:
-            m_rv->replace_in_original_data(updated_entry);
-            m_rv->update_table();
-            close();
-            return;
-        case RV::SaveResult::Outcome::Locked:
-            emit retryDialogRequested();
-            return;
-        case RV::SaveResult::Outcome::Failed:
-            emit alertRequested(not_saved(result.error_text));
-            return;
-        }
+        m_rv->save_to_csv(updated_entry, m_job, [this, updated_entry](const RV::SaveResult &result) {
+            switch (result.outcome) {
+            case RV::SaveResult::Outcome::Saved:
+                if (m_rv) {
+                    m_rv->replace_in_original_data(updated_entry);
+                    m_rv->update_table();
+                }
+                close();
+                return;
+            case RV::SaveResult::Outcome::Locked:
+                emit retryDialogRequested();
+                return;
+            case RV::SaveResult::Outcome::Failed:
+                emit alertRequested(not_saved(result.error_text));
+                return;
+            }
+        });
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Speichern des bearbeiteten Eintrags: %s"), what(e));
         emit alertRequested(not_saved(what(e)));
@@ -63,6 +68,8 @@ void EditEntryPopup::save_entry()
 void EditEntryPopup::dismiss_dialog()
 {
     try {
+        if (m_job->running())
+            return;  // the save's outcome is still to come
         close();
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Schließen des Bearbeitungsdialogs: %s"), what(e));

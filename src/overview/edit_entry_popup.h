@@ -4,6 +4,8 @@
 // into the list. A failed write keeps the dialog open and says so (the
 // file-locked dialog, or an alert). EditEntryPopupView.qml draws it.
 
+#include "core/file_job.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -17,6 +19,8 @@ class EditEntryPopup : public QObject {
     QML_UNCREATABLE("Made by the resident list")
     Q_PROPERTY(QStringList columns READ columns CONSTANT)
     Q_PROPERTY(QStringList texts READ texts NOTIFY textsChanged)
+    // The save as a background file job: the dialog stays while it runs.
+    Q_PROPERTY(FileJob *job READ job CONSTANT)
 
 public:
     // `card_data`: the stored row, the UUID first.
@@ -26,9 +30,11 @@ public:
     QStringList card_data() const { return m_card_data; }
     QString uuid() const { return m_card_data.value(0); }
     QStringList texts() const { return m_texts; }
+    FileJob *job() const { return m_job; }
     Q_INVOKABLE void set_text(int column, const QString &text);
 
-    // "Speichern" (and the file-locked dialog's retry).
+    // "Speichern" (and the file-locked dialog's retry); its outcome comes
+    // once the file is written. Nothing while a save runs.
     Q_INVOKABLE void save_entry();
     // "Abbrechen" or a click outside: closes without saving.
     Q_INVOKABLE void dismiss_dialog();
@@ -43,6 +49,7 @@ private:
     void close();
 
     QPointer<RV> m_rv;
+    FileJob *m_job;
     QStringList m_card_data;
     QStringList m_texts;
     bool m_closed = false;

@@ -1,6 +1,5 @@
 # Sources of the overview folder, relative to src/.
 set(OVERVIEW_SOURCES
-  overview/database_file.h overview/database_file.cpp
   overview/overview_config.h overview/overview_config.cpp
   overview/overview_print.h overview/overview_print.cpp
   overview/rv.h overview/rv.cpp

@@ -2,7 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_log.h"
-#include "overview/database_file.h"
+#include "data/database_file.h"
 #include "overview/edit_entry_popup.h"
 #include "overview/overview_config.h"
 #include "overview/overview_print.h"
@@ -39,7 +39,8 @@ bool contains_lowered(QStringView field, QStringView needle)
 
 }  // namespace
 
-RV::RV(QObject *parent) : QAbstractListModel(parent), m_search(column_names().size())
+RV::RV(QObject *parent)
+    : QAbstractListModel(parent), m_job(new FileJob(this)), m_search(column_names().size())
 {
     load_csv_data();
 }
@@ -54,27 +55,35 @@ QStringList RV::column_names()
 void RV::load_csv_data()
 {
     const overview_config::Paths paths = overview_config::read_config();
-    try {
-        if (!paths.database)
-            throw std::runtime_error("Kein Pfad zur Datenbankdatei, die Konfiguration ist nicht lesbar.");
-        database_file::Content content = database_file::load(*paths.database);
-        console::line(QStringLiteral("CSV Headers: ") + overview_print::list(content.headers));
-
-        const QString selected_uuid = m_selected >= 0 ? m_original.field(m_selected, 0).toString() : QString();
-        const bool had_selection = m_selected >= 0;
-        if (content.headers != m_headers) {
-            m_headers = std::move(content.headers);
-            emit headersChanged();
-        }
-        m_original = std::move(content.rows);
-        if (had_selection)
-            keep_selection_after_load(selected_uuid);
-        update_table();
-    } catch (const database_file::LockError &e) {
-        error_log::error(QStringLiteral("Fehler beim Sperren der CSV-Datei: %s"), e.text());
-    } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Laden der CSV-Daten: %s"), what(e));
+    if (!paths.database) {
+        error_log::error(QStringLiteral("Fehler beim Laden der CSV-Daten: %s"),
+                         QStringLiteral("Kein Pfad zur Datenbankdatei, die Konfiguration ist nicht lesbar."));
+        return;
     }
+    const QString path = *paths.database;
+    m_job->run([path] { return database_file::load(path); },
+               [this](FileJob::Outcome<database_file::Content> outcome) {
+                   try {
+                       database_file::Content content = outcome.take();
+                       console::line(QStringLiteral("CSV Headers: ") + overview_print::list(content.headers));
+
+                       const QString selected_uuid =
+                               m_selected >= 0 ? m_original.field(m_selected, 0).toString() : QString();
+                       const bool had_selection = m_selected >= 0;
+                       if (content.headers != m_headers) {
+                           m_headers = std::move(content.headers);
+                           emit headersChanged();
+                       }
+                       m_original = std::move(content.rows);
+                       if (had_selection)
+                           keep_selection_after_load(selected_uuid);
+                       update_table();
+                   } catch (const LockError &e) {
+                       error_log::error(QStringLiteral("Fehler beim Sperren der CSV-Datei: %s"), e.text());
+                   } catch (const std::exception &e) {
+                       error_log::error(QStringLiteral("Fehler beim Laden der CSV-Daten: %s"), what(e));
+                   }
+               });
 }
 
 void RV::keep_selection_after_load(const QString &selected_uuid)
@@ -143,21 +152,31 @@ void RV::set_search_text(int column, const QString &text)
     filter_table();
 }
 
-RV::SaveResult RV::save_to_csv(const QStringList &updated_entry)
+void RV::save_to_csv(const QStringList &updated_entry, FileJob *job, std::function<void(SaveResult)> done)
 {
     const overview_config::Paths paths = overview_config::read_config();
-    try {
-        if (!paths.database)
-            throw std::runtime_error("Kein Pfad zur Datenbankdatei, die Konfiguration ist nicht lesbar.");
-        database_file::rewrite(*paths.database, updated_entry, m_headers, m_original);
-        return {SaveResult::Outcome::Saved, QString()};
-    } catch (const database_file::LockError &e) {
-        error_log::error(QStringLiteral("Fehler beim Sperren der CSV-Datei: %s"), e.text());
-        return {SaveResult::Outcome::Locked, e.text()};
-    } catch (const std::exception &e) {
-        error_log::error(QStringLiteral("Fehler beim Speichern der CSV-Daten: %s"), what(e));
-        return {SaveResult::Outcome::Failed, what(e)};
+    if (!paths.database) {
+        const QString reason = QStringLiteral("Kein Pfad zur Datenbankdatei, die Konfiguration ist nicht lesbar.");
+        error_log::error(QStringLiteral("Fehler beim Speichern der CSV-Daten: %s"), reason);
+        done({SaveResult::Outcome::Failed, reason});
+        return;
     }
+    // The rows in memory go along for a file that is missing or empty.
+    job->run([path = *paths.database, updated_entry, headers = m_headers, rows = m_original] {
+                 database_file::rewrite(path, updated_entry, headers, rows);
+             },
+             [done = std::move(done)](FileJob::Outcome<bool> outcome) {
+                 try {
+                     outcome.take();
+                     done({SaveResult::Outcome::Saved, QString()});
+                 } catch (const LockError &e) {
+                     error_log::error(QStringLiteral("Fehler beim Sperren der CSV-Datei: %s"), e.text());
+                     done({SaveResult::Outcome::Locked, e.text()});
+                 } catch (const std::exception &e) {
+                     error_log::error(QStringLiteral("Fehler beim Speichern der CSV-Daten: %s"), what(e));
+                     done({SaveResult::Outcome::Failed, what(e)});
+                 }
+             });
 }
 
 void RV::append_to_original_data(const QStringList &new_entry) { m_original.append_row(new_entry); }

@@ -5,11 +5,13 @@
 // a Card.
 
 #include "core/csv_table.h"
+#include "core/file_job.h"
 
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <vector>
 
 class EditEntryPopup;
@@ -24,6 +26,8 @@ class RV : public QAbstractListModel {
     // Row of original_data of the selected resident; -1 while none is.
     Q_PROPERTY(int selected_card READ selected_card NOTIFY selectedCardChanged)
     Q_PROPERTY(QStringList menu_items READ menu_items CONSTANT)
+    // The list's file operations (load, hand-over) as background file jobs.
+    Q_PROPERTY(FileJob *job READ job CONSTANT)
 
 public:
     enum Role { FieldsRole = Qt::UserRole + 1 };
@@ -36,9 +40,11 @@ public:
         bool saved() const { return outcome == Outcome::Saved; }
     };
 
-    // Loads the database file. A failure to write a missing config.ini
-    // reaches the caller.
+    // Starts loading the database file. A failure to write a missing
+    // config.ini reaches the caller.
     explicit RV(QObject *parent = nullptr);
+
+    FileJob *job() const { return m_job; }
 
     // The seven searchable and editable columns, in this order.
     static QStringList column_names();
@@ -49,7 +55,8 @@ public:
     QStringList search_texts() const { return m_search; }
     QStringList menu_items() const { return {QStringLiteral("Bearbeiten")}; }
 
-    // Reads the database file and shows every row, newest first.
+    // Reads the database file in the background, then shows every row,
+    // newest first.
     void load_csv_data();
     // Shows every row of original_data, newest first.
     Q_INVOKABLE void update_table();
@@ -60,9 +67,10 @@ public:
     Q_INVOKABLE void set_search_text(int column, const QString &text);
 
     // Writes one edited row (the UUID first) into the database file in place
-    // of the row with its UUID; the list in memory is left as it is. A
-    // failure to write a missing config.ini reaches the caller.
-    SaveResult save_to_csv(const QStringList &updated_entry);
+    // of the row with its UUID, as a job of `job`, and tells `done` how it
+    // went; the list in memory is left as it is. A failure to write a
+    // missing config.ini reaches the caller.
+    void save_to_csv(const QStringList &updated_entry, FileJob *job, std::function<void(SaveResult)> done);
     // The add dialog's new row, at the end of original_data.
     void append_to_original_data(const QStringList &new_entry);
     // An edited row in place of the row of original_data with its UUID.
@@ -98,6 +106,7 @@ private:
     void show_rows(std::vector<int> rows);
     void keep_selection_after_load(const QString &selected_uuid);
 
+    FileJob *m_job;
     QStringList m_headers;
     CsvTable m_original;
     std::vector<int> m_shown;  // rows of m_original in display order

@@ -2,13 +2,10 @@
 
 #include "core/console.h"
 #include "core/error_log.h"
-#include "core/file_lock.h"
-#include "overview/database_file.h"
+#include "data/qr_code_file.h"
 #include "overview/statistik_config.h"
 
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <array>
 #include <stdexcept>
 
@@ -65,9 +62,20 @@ StatistikScreen::StatistikScreen(QObject *parent)
                          QStringLiteral("April"),  QStringLiteral("Mai"),     QStringLiteral("Juni"),
                          QStringLiteral("Juli"),   QStringLiteral("August"),  QStringLiteral("September"),
                          QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")},
-      m_table(new MonthTable(this))
+      m_table(new MonthTable(this)),
+      m_job(new FileJob(this))
 {
-    m_qr_data = load_qr_data();
+    show_counts(false);  // zeros until the file is read
+    const std::optional<QString> path = statistik_config::read_config().path_qrcodes;
+    m_job->run([path] { return load_qr_data(path); },
+               [this](FileJob::Outcome<CsvTable> outcome) {
+                   m_qr_data = outcome.take();  // load_qr_data throws nothing
+                   show_counts(true);
+               });
+}
+
+void StatistikScreen::show_counts(bool print)
+{
     const QMap<QString, int> counts = analyze_data(m_qr_data);
     int total = 0;
     for (const int n : counts)
@@ -79,48 +87,26 @@ StatistikScreen::StatistikScreen(QObject *parent)
         rows.append({month, counts.value(month, 0)});
         printed.append(QStringLiteral("('%1', %2)").arg(month).arg(counts.value(month, 0)));
     }
-    console::line(u'[' + printed.join(QStringLiteral(", ")) + u']');
+    if (print)
+        console::line(u'[' + printed.join(QStringLiteral(", ")) + u']');
     rows.append({QStringLiteral("Insgesamt"), total});
     m_table->set_rows(rows);
 }
 
-CsvTable StatistikScreen::load_qr_data()
+CsvTable StatistikScreen::load_qr_data(const std::optional<QString> &path)
 {
-    const statistik_config::Config config = statistik_config::read_config();
     try {
-        if (!config.path_qrcodes)
+        if (!path)
             throw std::runtime_error("Kein Pfad zur QR-Code-Datei, die Konfiguration ist nicht lesbar.");
-        const QString path = *config.path_qrcodes;
-        if (!QFileInfo::exists(path)) {
-            error_log::error(QStringLiteral("qrcodes.csv Datei nicht gefunden."));
-            return {};
-        }
-        QFile file(path);
-        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-        // Shared: a write in progress elsewhere is waited for, not read torn.
-        FileLock lock = FileLock::acquire(file, FileLock::Mode::Shared, database_file::lock_wait());
-        if (!lock.locked())
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(path, lock.error_text()).toStdString());
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
-        lock.release();
-        file.close();
-
-        std::optional<QString> text = decode_utf8(bytes);
-        if (!text)
-            throw std::runtime_error(QStringLiteral("%1: Die Datei ist kein gültiger UTF-8-Text.").arg(path).toStdString());
-        CsvTable rows = CsvTable::parse(std::move(*text));
-        if (rows.empty())
-            throw std::runtime_error(QStringLiteral("%1: Die Datei ist leer, ihr fehlt die Kopfzeile.").arg(path).toStdString());
-        rows.take_first_row();
+        CsvTable rows = qr_code_file::rows_after_header(*path);
         error_log::info(QStringLiteral("QR-Daten erfolgreich geladen."));
         return rows;
+    } catch (const MissingFileError &) {
+        error_log::error(QStringLiteral("qrcodes.csv Datei nicht gefunden."));
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Laden der qrcodes.csv: %s"), QString::fromUtf8(e.what()));
-        return {};
     }
+    return {};
 }
 
 QMap<QString, int> StatistikScreen::analyze_data(const CsvTable &rows) const

@@ -2,9 +2,11 @@
 // The statistics screen, "statistik_screen": how many issued QR codes were
 // used in each calendar month, counted once when the screen is built from
 // the QR code file's UseDate column (uses of all years in the same twelve
-// rows), and their total. StatistikScreenView.qml draws it.
+// rows), and their total. The file is read as a background file job; the
+// table shows its counts once they are there. StatistikScreenView.qml draws it.
 
 #include "core/csv_table.h"
+#include "core/file_job.h"
 #include "overview/month_table.h"
 #include "shell/resizable_screen.h"
 
@@ -17,16 +19,17 @@ class StatistikScreen : public ResizableScreen {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the application after sign-in")
     Q_PROPERTY(MonthTable *table READ table CONSTANT)
+    Q_PROPERTY(FileJob *job READ job CONSTANT)
 
 public:
-    // Counts at once; a failure to count shows as zeros.
+    // Starts counting; a failure to count shows as zeros.
     explicit StatistikScreen(QObject *parent = nullptr);
 
     const QStringList german_month_names;
 
     // The QR code file's rows after its header, read under a shared lock;
-    // empty after a failure, which is logged.
-    static CsvTable load_qr_data();
+    // empty after a failure, which is logged. Runs on any thread.
+    static CsvTable load_qr_data(const std::optional<QString> &path);
     // Month name -> number of rows used in that month; a month no row names
     // is absent.
     QMap<QString, int> analyze_data(const CsvTable &rows) const;
@@ -37,8 +40,13 @@ public:
 
     const CsvTable &qr_data() const { return m_qr_data; }
     MonthTable *table() const { return m_table; }
+    FileJob *job() const { return m_job; }
 
 private:
+    // The month table from qr_data(); `print` writes the counts to the console.
+    void show_counts(bool print);
+
     CsvTable m_qr_data;
     MonthTable *m_table;
+    FileJob *m_job;
 };

@@ -32,6 +32,7 @@ Item {
 
                 RecordBarButton {
                     objectName: "back_button"
+                    enabled: !root.screen.job.running
                     Layout.leftMargin: 10
                     Layout.topMargin: 10
                     Layout.maximumWidth: implicitWidth
@@ -44,6 +45,7 @@ Item {
                 }
                 RecordBarButton {
                     objectName: "edit_data_button"
+                    enabled: !root.screen.job.running
                     Layout.topMargin: 10
                     Layout.maximumWidth: implicitWidth
                     Layout.preferredHeight: 40

@@ -55,6 +55,8 @@ Item {
                 TextField {
                     objectName: "detail_field_" + row.index
                     visible: root.screen.edit_mode
+                    // What is typed while a save runs would be lost with its outcome.
+                    readOnly: root.screen.job.running
                     anchors.verticalCenter: parent.verticalCenter
                     width: root.columnWidth
                     height: 20
@@ -82,6 +84,7 @@ Item {
 
             Button {
                 objectName: "cancel_button"
+                enabled: !root.screen.job.running
                 width: root.columnWidth
                 height: 30
                 topInset: 0
@@ -94,6 +97,7 @@ Item {
 
             Button {
                 objectName: "save_button"
+                enabled: !root.screen.job.running
                 width: root.columnWidth
                 height: 30
                 topInset: 0
@@ -103,6 +107,11 @@ Item {
                 highlighted: true
                 onPressed: root.screen.save_details()
             }
+        }
+
+        FileJobStatus {
+            job: root.screen.job
+            textWidth: column.width - 40
         }
     }
 }

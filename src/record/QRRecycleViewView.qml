@@ -21,6 +21,10 @@ Item {
         ScrollBar.vertical: ScrollBar {}
     }
 
+    FileJobShield {
+        job: root.list.job
+    }
+
     Connections {
         target: root.list
         function onRetryDialogRequested(methodName) {

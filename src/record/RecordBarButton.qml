@@ -28,20 +28,21 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             name: control.iconName
             size: 18
-            color: "white"
+            color: control.enabled ? "white" : control.Material.hintTextColor
         }
 
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             font: control.font
-            color: "white"
+            color: control.enabled ? "white" : control.Material.hintTextColor
         }
     }
 
     background: Rectangle {
         implicitHeight: 40
         radius: height / 2
-        color: control.down ? Qt.darker(control.Material.primaryColor, 1.15) : control.Material.primaryColor
+        color: !control.enabled ? control.Material.buttonDisabledColor
+               : control.down ? Qt.darker(control.Material.primaryColor, 1.15) : control.Material.primaryColor
     }
 }

@@ -3,7 +3,7 @@
 #include "core/console.h"
 #include "core/error_log.h"
 #include "record/record_config.h"
-#include "record/resident_details_save.h"
+#include "data/database_file.h"
 #include "shell/shared_screen_manager.h"
 
 namespace {
@@ -16,7 +16,8 @@ DatensatzScreen::DatensatzScreen(QObject *parent)
     : ResizableScreen(QStringLiteral("datensatz_screen"),
                       module_view(QStringLiteral("record/DatensatzScreenView.qml")), parent),
       m_details(new ResidentDetailsModel(this)),
-      m_qr_rv(new QRRecycleView(get_selected_owner_uuid(), this))
+      m_qr_rv(new QRRecycleView(get_selected_owner_uuid(), this)),
+      m_job(new FileJob(this))
 {
     m_qr_rv->load_qr_data();
 }
@@ -113,8 +114,10 @@ void DatensatzScreen::cancel_edit()
 
 void DatensatzScreen::save_details()
 {
+    if (m_job->running())
+        return;
     console::line(QStringLiteral("Details gespeichern..."));
-    const details_save::Updates updated_details = m_details->typed_entries();
+    const database_file::Updates updated_details = m_details->typed_entries();
 
     // From here on the screen (and a certificate) shows the typed values.
     if (m_details_dict) {
@@ -136,27 +139,24 @@ void DatensatzScreen::save_details()
         return;
     }
 
-    const details_save::Result result =
-            details_save::save(path, m_selected_owner_uuid, updated_details, m_lock_wait);
-    switch (result.status) {
-    case details_save::Result::Status::LockFailed:
-        // The grid stays in edit mode with the typed texts.
-        m_qr_rv->show_retry_dialog(QStringLiteral("load_qr_data"));
-        return;
-    case details_save::Result::Status::Failed:
-        show_alert_dialog(result.message);
-        return;
-    case details_save::Result::Status::Saved:
-        break;
-    }
-    console::line(QStringLiteral("Details erfolgreich gespeichert."));
-    update_details_grid(false);
-}
-
-void DatensatzScreen::set_lock_wait(std::chrono::milliseconds wait)
-{
-    m_lock_wait = wait;
-    m_qr_rv->set_lock_wait(wait);
+    m_job->run([path, owner = m_selected_owner_uuid, updated_details] {
+                   database_file::save_details(path, owner, updated_details);
+               },
+               [this](FileJob::Outcome<bool> outcome) {
+                   try {
+                       outcome.take();
+                   } catch (const LockError &) {
+                       // The grid stays in edit mode with the typed texts.
+                       m_qr_rv->show_retry_dialog(QStringLiteral("load_qr_data"));
+                       return;
+                   } catch (const std::exception &e) {
+                       show_alert_dialog(QString::fromUtf8(e.what())
+                                         + QStringLiteral(" Die Änderungen wurden nicht gespeichert."));
+                       return;
+                   }
+                   console::line(QStringLiteral("Details erfolgreich gespeichert."));
+                   update_details_grid(false);
+               });
 }
 
 void DatensatzScreen::set_edit_mode(bool on)

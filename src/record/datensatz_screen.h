@@ -3,7 +3,7 @@
 // (view and edit), the resident's QR codes on the right, the top bar above.
 // DatensatzScreenView.qml draws it.
 
-#include "core/file_lock.h"
+#include "core/file_job.h"
 #include "record/qr_recycle_view.h"
 #include "record/resident_details_model.h"
 #include "shell/resizable_screen.h"
@@ -12,7 +12,6 @@
 #include <QPair>
 #include <QString>
 #include <QVariantMap>
-#include <chrono>
 #include <optional>
 
 class DatensatzScreen : public ResizableScreen {
@@ -23,6 +22,8 @@ class DatensatzScreen : public ResizableScreen {
     Q_PROPERTY(QRRecycleView *qr_rv READ qr_rv CONSTANT)
     Q_PROPERTY(bool edit_mode READ edit_mode NOTIFY editModeChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // The details save as a background file job.
+    Q_PROPERTY(FileJob *job READ job CONSTANT)
 
 public:
     // Column name and value, in the database file's column order.
@@ -46,6 +47,7 @@ public:
     // "Datensatz bearbeiten", "Abbrechen", "Speichern".
     Q_INVOKABLE void edit_data();
     Q_INVOKABLE void cancel_edit();
+    // Writes the typed values in the background; nothing while a save runs.
     Q_INVOKABLE void save_details();
 
     // The shown record with saved edits merged in; none before the first
@@ -56,9 +58,7 @@ public:
     QRRecycleView *qr_rv() const { return m_qr_rv; }
     bool edit_mode() const { return m_edit_mode; }
     QString title() const { return m_title; }
-
-    // How long the save and the QR list wait for a file's lock.
-    void set_lock_wait(std::chrono::milliseconds wait);
+    FileJob *job() const { return m_job; }
 
     // A handed-over mapping in the database file's column order; names the
     // file does not normally have follow in their own order.
@@ -76,7 +76,7 @@ private:
     std::optional<Details> m_details_dict;
     ResidentDetailsModel *m_details;
     QRRecycleView *m_qr_rv;
+    FileJob *m_job;
     bool m_edit_mode = false;
     QString m_title;
-    std::chrono::milliseconds m_lock_wait = FileLock::kDefaultWait;
 };

@@ -3,12 +3,10 @@ set(RECORD_SOURCES
   record/record_config.h record/record_config.cpp
   record/record_module.h record/record_module.cpp
   record/record_console.h record/record_console.cpp
-  record/qr_code_file.h record/qr_code_file.cpp
   record/qr_image.h record/qr_image.cpp
   record/qr_card.h record/qr_card.cpp
   record/qr_recycle_view.h record/qr_recycle_view.cpp
   record/resident_details_model.h record/resident_details_model.cpp
-  record/resident_details_save.h record/resident_details_save.cpp
   record/datensatz_screen.h record/datensatz_screen.cpp
 )
 set(RECORD_QML

@@ -1,7 +1,7 @@
 #include "record/qr_card.h"
 
 #include "core/console.h"
-#include "record/qr_code_file.h"
+#include "data/qr_code_file.h"
 #include "record/qr_image.h"
 
 #include <QDate>

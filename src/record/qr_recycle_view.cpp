@@ -2,7 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_log.h"
-#include "record/qr_code_file.h"
+#include "data/qr_code_file.h"
 #include "record/record_config.h"
 #include "record/record_console.h"
 
@@ -13,9 +13,18 @@ const QString kLoadError = QStringLiteral("Fehler beim Lesen/Schreiben der qrcod
 }  // namespace
 
 QRRecycleView::QRRecycleView(const std::optional<QString> &owner_uuid, QObject *parent)
-    : QAbstractListModel(parent), m_owner_uuid(owner_uuid)
+    : QAbstractListModel(parent), m_job(new FileJob(this)), m_owner_uuid(owner_uuid)
 {
     load_qr_data();
+}
+
+void QRRecycleView::set_owner_uuid(const std::optional<QString> &owner)
+{
+    if (owner == m_owner_uuid)
+        return;
+    m_owner_uuid = owner;
+    m_original_data.clear();
+    update_table();
 }
 
 void QRRecycleView::load_qr_data()
@@ -27,29 +36,33 @@ void QRRecycleView::load_qr_data()
         show_none(QString::fromUtf8(e.what()));
         return;
     }
-
-    using Status = qr_code_file::ReadResult::Status;
-    const qr_code_file::ReadResult read = qr_code_file::read_locked(path, m_lock_wait);
-    if (read.status == Status::LockFailed) {
-        show_retry_dialog(QStringLiteral("load_qr_data"));
-        return;
-    }
-    if (read.status != Status::Read) {
-        show_none(read.error_text);
-        return;
-    }
-
-    qr_code_file::OwnerRows found = qr_code_file::owner_rows(read.bytes, m_owner_uuid);
-    if (!found.has_header) {
-        show_none(QStringLiteral("%1 hat keine Kopfzeile").arg(path));
-        return;
-    }
-    if (found.short_rows > 0)
-        error_log::error(kLoadError, QStringLiteral("%1: %2 Zeile(n) ohne Besitzer-Feld übergangen")
-                                             .arg(path).arg(found.short_rows));
-    m_original_data = std::move(found.rows);
-    console::line(record_console::repr(m_original_data));
-    update_table();
+    const std::optional<QString> owner = m_owner_uuid;
+    m_job->run([path, owner] { return qr_code_file::owner_rows(qr_code_file::read(path), owner); },
+               [this, path, owner](FileJob::Outcome<qr_code_file::OwnerRows> outcome) {
+                   if (owner != m_owner_uuid)
+                       return;  // another resident's list came meanwhile
+                   qr_code_file::OwnerRows found;
+                   try {
+                       found = outcome.take();
+                   } catch (const LockError &) {
+                       show_retry_dialog(QStringLiteral("load_qr_data"));
+                       return;
+                   } catch (const std::exception &e) {
+                       show_none(QString::fromUtf8(e.what()));
+                       return;
+                   }
+                   if (!found.has_header) {
+                       show_none(QStringLiteral("%1: Die Datei hat keine Kopfzeile.").arg(path));
+                       return;
+                   }
+                   if (found.short_rows > 0)
+                       error_log::error(kLoadError, QStringLiteral("%1: %2 Zeile(n) ohne Besitzer-Feld übergangen")
+                                                            .arg(path)
+                                                            .arg(found.short_rows));
+                   m_original_data = std::move(found.rows);
+                   console::line(record_console::repr(m_original_data));
+                   update_table();
+               });
 }
 
 void QRRecycleView::show_none(const QString &problem)

@@ -9,20 +9,21 @@
 // of the codes still listed.
 
 #include "core/csv_codec.h"
-#include "core/file_lock.h"
+#include "core/file_job.h"
 
 #include <QAbstractListModel>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
-#include <chrono>
 #include <optional>
 
 class QRRecycleView : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the record screen")
+    // The list's file operations as background file jobs.
+    Q_PROPERTY(FileJob *job READ job CONSTANT)
 
 public:
     enum Role {
@@ -32,17 +33,21 @@ public:
         SelectedRole,                   // the code's tick; writable
     };
 
-    // Loads at once; with no owner no row shows.
+    // Starts loading; with no owner no row shows.
     explicit QRRecycleView(const std::optional<QString> &owner_uuid, QObject *parent = nullptr);
 
-    std::optional<QString> owner_uuid() const { return m_owner_uuid; }
-    void set_owner_uuid(const std::optional<QString> &owner) { m_owner_uuid = owner; }
+    FileJob *job() const { return m_job; }
 
-    // Reads the QR code file afresh under its exclusive lock and shows the
-    // owner's rows. A lock not granted opens the file-locked dialog and keeps
-    // the rows shown; a file that is missing, no UTF-8 text or without a
-    // header shows no row, and rows without an owner field are passed over,
-    // each with a line in the error log.
+    std::optional<QString> owner_uuid() const { return m_owner_uuid; }
+    // Another owner's list starts empty: no code of the one before stands
+    // beside the new owner's details, whatever becomes of the next load.
+    void set_owner_uuid(const std::optional<QString> &owner);
+
+    // Reads the QR code file afresh in the background, under its exclusive
+    // lock, and shows the owner's rows. A lock not granted opens the
+    // file-locked dialog and keeps the rows shown; a file that is missing,
+    // no UTF-8 text or without a header shows no row, and rows without an
+    // owner field are passed over, each with a line in the error log.
     Q_INVOKABLE void load_qr_data();
     // Hands the rows of the last load to the view.
     void update_table();
@@ -57,9 +62,6 @@ public:
     const QList<csv::Row> &table() const { return m_data; }
     // Field 0 of each ticked row, in list order.
     QStringList selected_codes() const;
-
-    // How long a load waits for the lock.
-    void set_lock_wait(std::chrono::milliseconds wait) { m_lock_wait = wait; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -76,9 +78,9 @@ private:
     // Shows no row, with `problem` in the error log.
     void show_none(const QString &problem);
 
+    FileJob *m_job;
     std::optional<QString> m_owner_uuid;
     QList<csv::Row> m_original_data;
     QList<csv::Row> m_data;
     QSet<QString> m_ticked;
-    std::chrono::milliseconds m_lock_wait = FileLock::kDefaultWait;
 };

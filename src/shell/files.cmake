@@ -4,9 +4,12 @@ set(SHELL_SOURCES
   shell/shared_screen_manager.h shell/shared_screen_manager.cpp
   shell/resizable_screen.h shell/resizable_screen.cpp
   shell/icons.h shell/icons.cpp
+  shell/file_job_type.h
 )
 set(SHELL_QML
   shell/ScreenManagerView.qml
   shell/Snackbar.qml
   shell/MdiIcon.qml
+  shell/FileJobStatus.qml
+  shell/FileJobShield.qml
 )

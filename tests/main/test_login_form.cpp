@@ -1,4 +1,5 @@
 #include "core/app_config.h"
+#include "core/file_job.h"
 #include "main/login_app.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -95,6 +96,9 @@ void TestLoginForm::prefill()
         QCOMPARE(app_config::read().serialize(), app_config::defaults().serialize());
     else
         QCOMPARE(read_bytes(dir.file("config.ini")), config);
+    // Waited for only now: the wait also lets the update check's answer in,
+    // which the form does not depend on (test_widening checks the widening).
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
 }
 
 void TestLoginForm::remember_username_keeps_other_keys()

@@ -1,3 +1,4 @@
+#include "core/file_job.h"
 #include "main/login_app.h"
 #include "main/update_check.h"
 #include "standin/standin_service.h"
@@ -54,6 +55,7 @@ void TestUpdateCheck::start(LoginApp &app)
     // The form is ready before the answer is in.
     QCOMPARE(app.login_screen()->focus_field(), QString("username"));
     QVERIFY(finished.wait(10000));
+    QVERIFY(FileJob::wait_for_all());  // the widening at start
 }
 
 void TestUpdateCheck::versions_data()

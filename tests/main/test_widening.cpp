@@ -1,6 +1,6 @@
 #include "core/app_config.h"
 #include "main/login_app.h"
-#include "main/qrcodes_widening.h"
+#include "core/locked_file.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -13,10 +13,12 @@ class TestWidening : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LogWatch::instance(); }
+    void initTestCase()
+    {
+        LogWatch::instance();
+        LockedFile::set_lock_wait(300ms);
+    }
     void cleanup() { SharedScreenManager::instance()->clear(); }
-    void lines_data();
-    void lines();
     void file_outcomes_data();
     void file_outcomes();
     void missing_file_only_says_so();
@@ -25,47 +27,11 @@ private slots:
 private:
     void run_widening()
     {
-        LoginApp app(LoginApp::Options{500ms, "http://127.0.0.1:9", 300ms});
+        LoginApp app(LoginApp::Options{500ms, "http://127.0.0.1:9"});
         app.update_qrcodes_csv_structure();
+        QVERIFY(FileJob::wait_for_all());
     }
 };
-
-void TestWidening::lines_data()
-{
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QByteArray>("after");
-
-    const QByteArray widened = "UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;5;\n6;7;8;9;10;\n";
-    QTest::newRow("old file, CR LF, last line open")
-        << QByteArray("UUID;a;b;UseDate;Status\r\n1;2;3;4;5\r\n6;7;8;9;10") << widened;
-    QTest::newRow("widened file stays as it is") << widened << widened;
-    QTest::newRow("other counts, blank lines and lone CR kept")
-        << QByteArray("UUID;a;b;UseDate;Status\n1;2;3;4;5;6\r\n1;2;3\r\n\r\n\n7;8;9;10;11\r")
-        << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;5;6\r\n1;2;3\r\n\r\n\n7;8;9;10;11;\n");
-    QTest::newRow("blanks at the ends of a widened line go")
-        << QByteArray("UUID;a;b;UseDate;Status\n  1;2;3;4;5 \t\r\n")
-        << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;5;\n");
-    QTest::newRow("a quoted separator counts")
-        << QByteArray("UUID;a;b;UseDate;Status\n1;\"2;x\";3;4;5\n")
-        << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;\"2;x\";3;4;5\n");
-    QTest::newRow("header only") << QByteArray("UUID;a;b;UseDate;Status\r\n")
-                                 << QByteArray("UUID;a;b;UseDate;Status;Abholer\n");
-    QTest::newRow("six-column header: nothing changes")
-        << QByteArray("UUID;a;b;UseDate;Status;Abholer\r\n1;2;3;4;5\r\n")
-        << QByteArray("UUID;a;b;UseDate;Status;Abholer\r\n1;2;3;4;5\r\n");
-    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfUUID;a;b;UseDate;Status\n")
-                                          << QByteArray("\xef\xbb\xbfUUID;a;b;UseDate;Status;Abholer\n");
-    QTest::newRow("umlauts kept") << QByteArray("UUID;a;b;UseDate;Status\n1;2;3;4;g\xc3\xbcltig\n")
-                                  << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;g\xc3\xbcltig;\n");
-}
-
-void TestWidening::lines()
-{
-    QFETCH(QByteArray, before);
-    QFETCH(QByteArray, after);
-    QCOMPARE(qrcodes_widening::widen(before), after);
-    QCOMPARE(qrcodes_widening::widen(after), after);
-}
 
 void TestWidening::file_outcomes_data()
 {

@@ -1,12 +1,14 @@
 // A resident row: what it shows, what a press does, and the double click's
-// hand-over of the resident, read afresh from the file, to the record screen.
+// hand-over of the resident, read afresh from the file in the background on
+// the list's file job, to the record screen.
 
 #include "overview/card.h"
-#include "overview/database_file.h"
+#include "core/file_job.h"
+#include "data/database_file.h"
 #include "overview/rv.h"
 #include "shell/shared_screen_manager.h"
 #include "support/lock_holder_process.h"
-#include "register_files.h"
+#include "support/register_files.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -54,7 +56,7 @@ private:
 void TestCard::initTestCase()
 {
     LogWatch::instance();
-    database_file::set_lock_wait(300ms);
+    LockedFile::set_lock_wait(300ms);
 }
 
 void TestCard::init()
@@ -63,12 +65,14 @@ void TestCard::init()
     write_bytes(m_dir->file("config.ini"), config_for("datenbank.csv"));
     write_bytes(m_dir->file("datenbank.csv"), three_rows());
     m_rv = std::make_unique<RV>();
+    QVERIFY(FileJob::wait_for_all());
     SharedScreenManager::instance()->add_screen(new Screen("main_screen", QUrl()));
     LogWatch::instance().mark();
 }
 
 void TestCard::cleanup()
 {
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
     SharedScreenManager::instance()->clear();
     m_rv.reset();
     m_dir.reset();
@@ -149,6 +153,10 @@ void TestCard::double_click_hands_over_the_row_as_it_stands()
     write_bytes(m_dir->file("datenbank.csv"), QByteArray(three_rows()).replace("Am Bach", "Am Teich"));
 
     card->on_touch_down("left", true);
+    QVERIFY(m_rv->job()->running());  // the read, on the list's job
+    QCOMPARE(record->received.size(), 0);
+    QCOMPARE(SharedScreenManager::instance()->current(), QString("main_screen"));
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(record->received.size(), 1);
     QCOMPARE(record->received[0].value("Strasse").toString(), QString("Am Teich"));
     QCOMPARE(record->received[0].value("UUID").toString(), QString("b2"));
@@ -160,6 +168,7 @@ void TestCard::double_click_hands_over_the_row_as_it_stands()
     SharedScreenManager::instance()->set_current("main_screen");
     card->set_fields({"zz"});
     card->on_touch_down("right", true);
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(record->received.size(), 2);
     QVERIFY(record->received[1].isEmpty());
     QCOMPARE(SharedScreenManager::instance()->current(), QString("datensatz_screen"));
@@ -205,9 +214,11 @@ void TestCard::hand_over_failures()
 
     auto card = card_at(1);
     card->on_touch_down("left", true);
-    // The overview stays, and the press's selection is skipped too.
+    QVERIFY(FileJob::wait_for_all());
+    // The overview stays. The press has selected the row all the same: the
+    // hand-over fails only later, in the background.
     QCOMPARE(SharedScreenManager::instance()->current(), QString("main_screen"));
-    QVERIFY(!card->is_selected());
+    QVERIFY(card->is_selected());
     const QStringList records = LogWatch::instance().records();
     QCOMPARE(records.size(), 1);
     QVERIFY2(records[0].startsWith(log), qPrintable(records[0]));

@@ -1,13 +1,15 @@
 // The add and the edit dialog on real files: checks, what they write, what
 // the list shows afterwards, and how they meet another workstation's lock or
-// a failed write.
+// a failed write. Saves run as background file jobs: each step waits for
+// them to be applied, and while one runs the dialog stays as it is.
 
 #include "overview/add_entry_popup.h"
-#include "overview/database_file.h"
+#include "core/file_job.h"
+#include "data/database_file.h"
 #include "overview/edit_entry_popup.h"
 #include "overview/rv.h"
 #include "support/lock_holder_process.h"
-#include "register_files.h"
+#include "support/register_files.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -46,7 +48,7 @@ private:
 void TestEntryDialogs::initTestCase()
 {
     LogWatch::instance();
-    database_file::set_lock_wait(300ms);
+    LockedFile::set_lock_wait(300ms);
 }
 
 void TestEntryDialogs::init()
@@ -55,11 +57,13 @@ void TestEntryDialogs::init()
     write_bytes(m_dir->file("config.ini"), config_for("datenbank.csv"));
     write_bytes(db(), three_rows());
     m_rv = std::make_unique<RV>();
+    QVERIFY(FileJob::wait_for_all());
     LogWatch::instance().mark();
 }
 
 void TestEntryDialogs::cleanup()
 {
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
     m_rv.reset();  // with the dialogs it parents
     m_dir.reset();
 }
@@ -93,6 +97,8 @@ void TestEntryDialogs::add_checks_the_fields()
     if (!alert.isEmpty()) {
         QCOMPARE(alerts.at(0).at(0).toString(), alert);
         popup->save_entry();  // saves nothing, stays open
+        QVERIFY(!popup->job()->running());
+        QVERIFY(FileJob::wait_for_all());
         QCOMPARE(read_bytes(db()), three_rows());
     }
 }
@@ -106,9 +112,11 @@ void TestEntryDialogs::add_saves_as_typed_and_shows_it_first()
         popup->set_text(i, texts[i]);
     QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
     popup->save_entry();
+    const QString uuid = popup->new_entry().value(0);  // the popup goes once closed
+    QCOMPARE(closed.count(), 0);  // until the append is applied
+    QVERIFY(FileJob::wait_for_all());
 
     QCOMPARE(closed.count(), 1);
-    const QString uuid = popup->new_entry().value(0);
     QVERIFY2(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
                      .match(uuid).hasMatch(),
              qPrintable(uuid));
@@ -128,10 +136,13 @@ void TestEntryDialogs::add_to_a_missing_file_writes_the_header()
     for (int i = 0; i < 5; ++i)
         popup->set_text(i, "x");
     popup->save_entry();
-    QCOMPARE(read_bytes(db()), kHeader + popup->new_entry().value(0).toUtf8() + ";x;x;x;x;x;Quorndel;00000\r\n");
+    const QString uuid = popup->new_entry().value(0);
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(read_bytes(db()), kHeader + uuid.toUtf8() + ";x;x;x;x;x;Quorndel;00000\r\n");
 
     m_rv->load_csv_data();
-    QCOMPARE(m_rv->entry(0).value(0), popup->new_entry().value(0));
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(m_rv->entry(0).value(0), uuid);
 }
 
 void TestEntryDialogs::add_while_locked_offers_a_retry_with_a_new_uuid()
@@ -145,6 +156,14 @@ void TestEntryDialogs::add_while_locked_offers_a_retry_with_a_new_uuid()
         LockHolderProcess other(db());
         QVERIFY(other.locked());
         popup->save_entry();
+        // While the save waits for the lock, neither a second save nor the
+        // dismissal does anything.
+        const QString waiting_uuid = popup->new_entry().value(0);
+        popup->save_entry();
+        popup->dismiss_dialog();
+        QCOMPARE(popup->new_entry().value(0), waiting_uuid);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(FileJob::wait_for_all());
     }
     QCOMPARE(retry.count(), 1);
     QCOMPARE(closed.count(), 0);
@@ -153,8 +172,10 @@ void TestEntryDialogs::add_while_locked_offers_a_retry_with_a_new_uuid()
     const QString first_uuid = popup->new_entry().value(0);
 
     popup->retry_save_entry();
-    QCOMPARE(closed.count(), 1);
     const QString saved_uuid = popup->new_entry().value(0);
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(retry.count(), 1);
     QVERIFY(saved_uuid != first_uuid);
     QCOMPARE(read_bytes(db()), three_rows() + saved_uuid.toUtf8() + ";x;x;x;x;x;Quorndel;00000\r\n");
     QCOMPARE(LogWatch::instance().records(), QStringList());
@@ -168,8 +189,10 @@ void TestEntryDialogs::add_that_cannot_write_stays_open()
         popup->set_text(i, "x");
     QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
     popup->save_entry();
+    QVERIFY(FileJob::wait_for_all());
 
     QCOMPARE(closed.count(), 0);
+    QVERIFY(!popup->job()->running());
     QCOMPARE(m_rv->rowCount(), 3);
     const QStringList log = LogWatch::instance().records();
     QCOMPARE(log.size(), 1);
@@ -181,6 +204,7 @@ void TestEntryDialogs::edit_shows_and_saves_the_stored_values()
     const QByteArray odd = "k7; Frau ;\"Eva \"\"E\"\"\";Koch, Weber;\"Weg; 1\";2;Ort;3\r\n";
     write_bytes(db(), three_rows() + odd);
     m_rv->load_csv_data();
+    QVERIFY(FileJob::wait_for_all());
     m_rv->set_search_text(1, "eva");
     m_rv->select_row(0);
     QSignalSpy opened(m_rv.get(), &RV::editEntryOpened);
@@ -190,6 +214,7 @@ void TestEntryDialogs::edit_shows_and_saves_the_stored_values()
 
     QSignalSpy closed(popup, &EditEntryPopup::closeRequested);
     popup->save_entry();  // unchanged: the file stays as it was
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(closed.count(), 1);
     QCOMPARE(read_bytes(db()), three_rows() + odd);
 
@@ -199,6 +224,7 @@ void TestEntryDialogs::edit_shows_and_saves_the_stored_values()
     popup->set_text(2, "Schulz-Lang\t");
     popup->set_text(6, "");  // saved empty, without an alert
     popup->save_entry();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(read_bytes(db()),
              kHeader + kAnna + kBernd + "c3;Frau;Carla;Schulz-Lang\t;\"Weg; Hof\";7;Nordheim;\r\n" + odd);
     QCOMPARE(m_rv->entry(1), (QStringList{"c3", "Frau", "Carla", "Schulz-Lang\t", "Weg; Hof", "7", "Nordheim", ""}));
@@ -211,6 +237,7 @@ void TestEntryDialogs::edit_keeps_rows_others_added()
     auto *popup = new EditEntryPopup(m_rv.get(), m_rv->original_data().row(0), m_rv.get());
     popup->set_text(1, "Annette");
     popup->save_entry();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(read_bytes(db()), kHeader + QByteArray(kAnna).replace("Anna", "Annette") + kBernd + kCarla
                                    + "n9;Frau;Neu;Ko;Weg;1;Ort;0\r\n");
     QCOMPARE(m_rv->original_data().row(0).value(2), QString("Annette"));
@@ -244,6 +271,10 @@ void TestEntryDialogs::edit_failure_stays_open()
             QVERIFY(other->locked());
         }
         popup->save_entry();
+        popup->save_entry();  // nothing while the first runs
+        popup->dismiss_dialog();
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(FileJob::wait_for_all());
     }
 
     QCOMPARE(closed.count(), 0);
@@ -257,7 +288,10 @@ void TestEntryDialogs::edit_failure_stays_open()
 
     if (locked) {  // the retry, once the other is done
         popup->save_entry();
+        QVERIFY(FileJob::wait_for_all());
         QCOMPARE(closed.count(), 1);
+        QCOMPARE(retry.count(), 1);
+        QCOMPARE(read_bytes(db()), QByteArray(three_rows()).replace("Anna", "Annette"));
         QCOMPARE(m_rv->entry(2).value(2), QString("Annette"));
     }
 }

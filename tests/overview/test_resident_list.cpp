@@ -1,14 +1,16 @@
 // The resident list: loading, newest first, the search, the selection and
 // the row menu, the rewrite's outcomes and the configuration reader, on real
-// files.
+// files. Loads and rewrites run as background file jobs; each step waits
+// for them to be applied.
 
 #include "core/app_config.h"
-#include "overview/database_file.h"
+#include "core/file_job.h"
+#include "data/database_file.h"
 #include "overview/edit_entry_popup.h"
 #include "overview/overview_config.h"
 #include "overview/rv.h"
 #include "support/lock_holder_process.h"
-#include "register_files.h"
+#include "support/register_files.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -38,7 +40,7 @@ class TestResidentList : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void cleanup() { m_dir.reset(); }
+    void cleanup();
 
     void newest_first_search_in_file_order();
     void search_data();
@@ -59,7 +61,7 @@ private:
 void TestResidentList::initTestCase()
 {
     LogWatch::instance();
-    database_file::set_lock_wait(300ms);
+    LockedFile::set_lock_wait(300ms);
 }
 
 void TestResidentList::init()
@@ -70,10 +72,20 @@ void TestResidentList::init()
     LogWatch::instance().mark();
 }
 
+void TestResidentList::cleanup()
+{
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
+    m_dir.reset();
+}
+
 void TestResidentList::newest_first_search_in_file_order()
 {
     RV rv;
     QAbstractItemModelTester tester(&rv, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(rv.rowCount(), 0);  // the load is under way
+    QVERIFY(rv.job()->running());
+    QVERIFY(FileJob::wait_for_all());
+    QVERIFY(!rv.job()->running());
     QCOMPARE(rv.headers().size(), 8);
     QCOMPARE(shown(rv), (QStringList{"c3", "b2", "a1"}));
     QCOMPARE(rv.data(rv.index(0), RV::FieldsRole).toStringList(),
@@ -87,6 +99,8 @@ void TestResidentList::newest_first_search_in_file_order()
     // A reload shows everything newest first; the search texts stay.
     rv.set_search_text(1, "Carla");
     rv.load_csv_data();
+    QCOMPARE(shown(rv), QStringList{"c3"});  // until the reload is applied
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(shown(rv), (QStringList{"c3", "b2", "a1"}));
     QCOMPARE(rv.search_texts().value(1), QString("Carla"));
     QCOMPARE(LogWatch::instance().records(), QStringList());
@@ -125,6 +139,7 @@ void TestResidentList::search()
                 three_rows() + "u4;Frau;Ülla;Müller;Gasse;1;Ödland;1\r\n" + "s6;Frau;Kurz;Zeile\r\n"
                     + "m5;Herr;Jan;Meierhof;Ring;2;Quorndel;3\r\n");
     RV rv;
+    QVERIFY(FileJob::wait_for_all());
     for (int c = 0; c < 7; ++c)
         rv.set_search_text(c, texts[c]);
     if (texts == QStringList(7))
@@ -138,6 +153,7 @@ void TestResidentList::header_lacking_a_column_fails_every_search()
     write_bytes(m_dir->file("datenbank.csv"), "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Postleitzahl\r\n"
                                               "a1;Frau;Anna;Meier;Weg;1;04711\r\n");
     RV rv;
+    QVERIFY(FileJob::wait_for_all());
     rv.set_search_text(1, "x");  // Vorname: the list stays as it was
     QCOMPARE(shown(rv), QStringList{"a1"});
     QCOMPARE(LogWatch::instance().records(),
@@ -173,6 +189,7 @@ void TestResidentList::load_failure_keeps_the_list()
     QFETCH(QStringList, log);
 
     RV rv;
+    QVERIFY(FileJob::wait_for_all());
     rv.set_search_text(2, "meier");
     write_bytes(m_dir->file("config.ini"), config);
     if (bytes.isNull())
@@ -181,6 +198,7 @@ void TestResidentList::load_failure_keeps_the_list()
         write_bytes(m_dir->file("datenbank.csv"), bytes);
     LogWatch::instance().mark();
     rv.load_csv_data();
+    QVERIFY(FileJob::wait_for_all());
 
     QCOMPARE(shown(rv), (QStringList{"a1", "b2"}));
     QCOMPARE(rv.original_data().row_count(), 3);
@@ -194,6 +212,7 @@ void TestResidentList::selection_and_row_menu()
 {
     write_bytes(m_dir->file("datenbank.csv"), kHeader + kAnna + "k7;Frau, Dr.;Eva;Koch, Weber;\"Weg; 1\";2;Ort;3\r\n");
     RV rv;
+    QVERIFY(FileJob::wait_for_all());
     QSignalSpy opened(&rv, &RV::editEntryOpened);
     QSignalSpy closes(&rv, &RV::menuCloseRequested);
 
@@ -210,6 +229,7 @@ void TestResidentList::selection_and_row_menu()
     // The selection outlives a search and a reload.
     rv.set_search_text(0, "dr");
     rv.load_csv_data();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(rv.selected_card(), 1);
     rv.menu_callback("Bearbeiten");
     QCOMPARE(opened.count(), 1);
@@ -222,6 +242,7 @@ void TestResidentList::selection_and_row_menu()
     // A resident no longer in the file is no longer selected.
     write_bytes(m_dir->file("datenbank.csv"), kHeader + kAnna);
     rv.load_csv_data();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(rv.selected_card(), -1);
 }
 
@@ -247,6 +268,7 @@ void TestResidentList::save_outcomes()
     QFETCH(QString, log);
 
     RV rv;
+    QVERIFY(FileJob::wait_for_all());
     write_bytes(m_dir->file("datenbank.csv"), file_now);
     std::unique_ptr<LockHolderProcess> other;
     if (locked) {
@@ -254,8 +276,16 @@ void TestResidentList::save_outcomes()
         QVERIFY(other->locked());
     }
     const QStringList edited{"b2", "Herr", "Bernd", "Obermaier", "Am Bach", "3a", "Quorndel", "04711"};
-    const RV::SaveResult result = rv.save_to_csv(edited);
+    FileJob job;
+    QList<RV::SaveResult> told;
+    rv.save_to_csv(edited, &job, [&told](const RV::SaveResult &result) { told.append(result); });
+    QVERIFY(job.running());
+    QCOMPARE(told.size(), 0);  // the outcome comes once the job is applied
+    QVERIFY(FileJob::wait_for_all());
+    other.reset();
 
+    QCOMPARE(told.size(), 1);
+    const RV::SaveResult result = told.first();
     QCOMPARE(int(result.outcome), outcome);
     QCOMPARE(rv.original_data().row(1).value(3), QString("Obermeier"));  // memory untouched
     if (result.saved()) {

@@ -1,16 +1,18 @@
 // The overview and the statistics screen without a window: construction,
 // entry, the sidebar's switching, and the month counts from a real QR code
-// file.
+// file. The list's loads and the count run as background file jobs; each
+// step waits for them to be applied.
 
 #include "overview/add_entry_popup.h"
-#include "overview/database_file.h"
+#include "core/file_job.h"
+#include "data/database_file.h"
 #include "overview/main_screen.h"
 #include "overview/sidebar_navigation.h"
 #include "overview/statistik_screen.h"
 #include "shell/shared_screen_manager.h"
 #include "support/stdout_capture.h"
 #include "support/lock_holder_process.h"
-#include "register_files.h"
+#include "support/register_files.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -75,7 +77,7 @@ private:
 void TestScreens::initTestCase()
 {
     LogWatch::instance();
-    database_file::set_lock_wait(300ms);
+    LockedFile::set_lock_wait(300ms);
 }
 
 void TestScreens::init()
@@ -88,6 +90,7 @@ void TestScreens::init()
 
 void TestScreens::cleanup()
 {
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
     SharedScreenManager::instance()->clear();
     SharedScreenManager::instance()->read_snapshot();  // this folder's config.ini
     m_dir.reset();
@@ -117,12 +120,15 @@ void TestScreens::entry_reloads_the_list()
     sm->add_screen(screen);
     RV *rv = screen->rv();
     QVERIFY(rv);
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(rv->rowCount(), 3);
 
     rv->set_search_text(2, "schulz");
     write_bytes(m_dir->file("datenbank.csv"), three_rows() + "d4;Herr;Dirk;Dorn;Weg;1;Ort;2\r\n");
     sm->set_current("main_screen");
     QCOMPARE(screen->title(), QString("Devivorod Pellvik - Übersicht"));
+    QVERIFY(rv->job()->running());
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(rv->entry(0).value(0), QString("d4"));
     QCOMPARE(rv->rowCount(), 4);
     QCOMPARE(rv->search_texts().value(2), QString("schulz"));
@@ -131,6 +137,7 @@ void TestScreens::entry_reloads_the_list()
     sm->set_current("login_screen");
     write_bytes(m_dir->file("datenbank.csv"), "");
     sm->set_current("main_screen");
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(rv->rowCount(), 4);
     QCOMPARE(LogWatch::instance().records(),
              QStringList{"ERROR - Fehler beim Laden der CSV-Daten: datenbank.csv: Die Datei ist leer, ihr fehlt "
@@ -165,6 +172,7 @@ void TestScreens::sidebar_switches_by_name()
     SharedScreenManager *sm = SharedScreenManager::instance();
     auto *screen = new MainScreen();
     sm->add_screen(screen);
+    QVERIFY(FileJob::wait_for_all());
     {
         StdoutCapture console;
         SidebarNavigation::change_screen("statistik_screen");
@@ -174,12 +182,14 @@ void TestScreens::sidebar_switches_by_name()
 
     write_bytes(m_dir->file("qrcodes.csv"), kQrHeader);
     sm->add_screen(new StatistikScreen());
+    QVERIFY(FileJob::wait_for_all());
     SidebarNavigation::change_screen("statistik_screen");
     QCOMPARE(sm->current(), QString("statistik_screen"));
     // Back to the overview: entered (and so reloaded) once.
     QSignalSpy reset(screen->rv(), &QAbstractItemModel::modelReset);
     SidebarNavigation::change_screen("main_screen");
     SidebarNavigation::change_screen("main_screen");
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(reset.count(), 1);
     QCOMPARE(LogWatch::instance().records(), QStringList());
 
@@ -272,6 +282,10 @@ void TestScreens::month_table()
 
     StatistikScreen screen;
     QAbstractItemModelTester tester(screen.table(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Zeros until the count is applied.
+    QVERIFY(screen.job()->running());
+    QCOMPARE(::counts(screen), months_with({}));
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(screen.table()->rowCount(), 13);
     QCOMPARE(screen.table()->rows().first().first, QString("Januar"));
     QCOMPARE(screen.table()->rows().at(2).first, QString("März"));
@@ -285,6 +299,7 @@ void TestScreens::month_table()
     // Counted once: a later change of the file shows in the next run only.
     write_bytes(m_dir->file("qrcodes.csv"), kQrHeader + qr_row("2024-05-05T10:11:12.123Z"));
     screen.on_enter();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(::counts(screen), counts);
 }
 

@@ -2,6 +2,8 @@
 // modes, the save against real files and a lock held by another process,
 // the way back to the overview and the entry.
 
+#include "core/file_job.h"
+#include "core/locked_file.h"
 #include "record/datensatz_screen.h"
 #include "shell/shared_screen_manager.h"
 #include "support/lock_holder_process.h"
@@ -34,6 +36,20 @@ QVariantMap anna()
 {
     return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
             {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
+}
+
+QVariantMap ben()
+{
+    return {{"UUID", kBen},       {"Anrede", "Herr"}, {"Vorname", "Ben"},     {"Nachname", "Meier"},
+            {"Strasse", "Am Hang"}, {"Hausnummer", "3"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04712"}};
+}
+
+QStringList codes_of(const QRRecycleView &list)
+{
+    QStringList codes;
+    for (int i = 0; i < list.rowCount(); ++i)
+        codes.append(list.index(i).data(QRRecycleView::CodeRole).toString());
+    return codes;
 }
 
 const Entries kAnnaShown = {{"Anrede", "Frau"},     {"Vorname", "Anna"}, {"Nachname", "Schneider"},
@@ -71,12 +87,13 @@ class TestDatensatzScreen : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LogWatch::instance(); }
+    void initTestCase();
     void init();
     void cleanup();
     void built_without_a_resident();
     void handover_shows_the_resident();
     void handover_without_uuid_keeps_the_owner();
+    void next_resident_never_sees_the_codes_before();
     void edit_and_cancel();
     void save_writes_the_typed_values();
     void save_keeps_rows_added_meanwhile();
@@ -92,6 +109,12 @@ private:
     std::unique_ptr<ScratchDir> m_dir;
 };
 
+void TestDatensatzScreen::initTestCase()
+{
+    LogWatch::instance();
+    LockedFile::set_lock_wait(200ms);
+}
+
 void TestDatensatzScreen::init()
 {
     m_dir = std::make_unique<ScratchDir>();
@@ -103,6 +126,7 @@ void TestDatensatzScreen::init()
 
 void TestDatensatzScreen::cleanup()
 {
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
     SharedScreenManager::instance()->clear();
     m_dir.reset();
 }
@@ -110,7 +134,6 @@ void TestDatensatzScreen::cleanup()
 DatensatzScreen *TestDatensatzScreen::make_screen()
 {
     auto *screen = new DatensatzScreen();
-    screen->set_lock_wait(200ms);
     SharedScreenManager::instance()->add_screen(screen);
     return screen;
 }
@@ -119,6 +142,7 @@ void TestDatensatzScreen::built_without_a_resident()
 {
     QFile::remove(m_dir->file("qr.csv"));
     DatensatzScreen *screen = make_screen();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(screen->name(), QString("datensatz_screen"));
     QCOMPARE(screen->get_selected_owner_uuid(), std::nullopt);
     QVERIFY(!screen->details_dict());
@@ -126,7 +150,8 @@ void TestDatensatzScreen::built_without_a_resident()
     QCOMPARE(screen->qr_rv()->rowCount(), 0);
     // Built all the same; the missing file is in the log (two loads).
     QCOMPARE(LogWatch::instance().records(),
-             QStringList(2, "ERROR - Fehler beim Lesen/Schreiben der qrcodes.csv: Datei nicht gefunden: qr.csv"));
+             QStringList(2, "ERROR - Fehler beim Lesen/Schreiben der qrcodes.csv: "
+                            "qr.csv: Die Datei wurde nicht gefunden."));
 }
 
 void TestDatensatzScreen::handover_shows_the_resident()
@@ -135,6 +160,7 @@ void TestDatensatzScreen::handover_shows_the_resident()
     QAbstractItemModelTester tester(screen->details(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     // As the overview calls it, by name.
     QVERIFY(QMetaObject::invokeMethod(screen, "update_details", Q_ARG(QVariantMap, anna())));
+    QVERIFY(FileJob::wait_for_all());
 
     QCOMPARE(screen->get_selected_owner_uuid(), std::optional<QString>(kAnna));
     QVERIFY(!screen->edit_mode());
@@ -151,14 +177,50 @@ void TestDatensatzScreen::handover_without_uuid_keeps_the_owner()
     screen->update_details({});
     QCOMPARE(screen->get_selected_owner_uuid(), std::nullopt);
     screen->update_details(anna());
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(screen->qr_rv()->rowCount(), 1);
     screen->edit_data();
 
     write_bytes(m_dir->file("qr.csv"), kQrCodes + "c3;" + kAnna.toUtf8() + ";t;u;s;p\r\n");
     screen->update_details({});
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(screen->details()->rowCount(), 0);
     QVERIFY(!screen->edit_mode());
     QCOMPARE(screen->get_selected_owner_uuid(), std::optional<QString>(kAnna));
     QCOMPARE(screen->qr_rv()->rowCount(), 2);  // reloaded for that owner
+}
+
+void TestDatensatzScreen::next_resident_never_sees_the_codes_before()
+{
+    DatensatzScreen *screen = make_screen();
+    screen->update_details(anna());
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(codes_of(*screen->qr_rv()), QStringList{"c1"});
+    QSignalSpy locked(screen->qr_rv(), &QRRecycleView::retryDialogRequested);
+
+    {
+        LockHolderProcess other(m_dir->file("qr.csv"));
+        QVERIFY(other.locked());
+        // Anna's reload, still under way when Ben comes, is not Ben's to show:
+        // only his own load's failure opens the dialog.
+        screen->update_details(anna());
+        screen->update_details(ben());
+        // Before Ben's load has come back, Anna's code is gone.
+        QCOMPARE(screen->qr_rv()->owner_uuid(), std::optional<QString>(kBen));
+        QCOMPARE(screen->qr_rv()->rowCount(), 0);
+        QVERIFY(screen->qr_rv()->original_data().isEmpty());
+
+        QVERIFY(FileJob::wait_for_all());
+        QCOMPARE(locked.size(), 1);
+        QCOMPARE(locked[0][0].toString(), QString("load_qr_data"));
+        QCOMPARE(screen->qr_rv()->rowCount(), 0);  // the failed load shows nobody's codes
+    }
+    screen->qr_rv()->retry("load_qr_data");  // the dialog's "Erneut versuchen"
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(locked.size(), 1);
+    QCOMPARE(codes_of(*screen->qr_rv()), QStringList{"c2"});
+    QCOMPARE(screen->get_selected_owner_uuid(), std::optional<QString>(kBen));
+    QCOMPARE(LogWatch::instance().records(), QStringList());
 }
 
 void TestDatensatzScreen::edit_and_cancel()
@@ -189,6 +251,10 @@ void TestDatensatzScreen::save_writes_the_typed_values()
     type(*screen->details(), "Hausnummer", "");
     QSignalSpy alerts(screen, &DatensatzScreen::alertRequested);
     screen->save_details();
+    // The record takes the typed values at once; the grid waits for the save.
+    QCOMPARE(screen->details_dict()->value(4), (QPair<QString, QString>("Strasse", "Am Markt; Hinterhaus")));
+    QVERIFY(screen->edit_mode());
+    QVERIFY(FileJob::wait_for_all());
 
     QCOMPARE(alerts.size(), 0);
     QVERIFY(!screen->edit_mode());
@@ -211,6 +277,7 @@ void TestDatensatzScreen::save_keeps_rows_added_meanwhile()
     const QByteArray carl = "5c4b3a29-1d0e-4f8a-9b7c-6d5e4f3a2b1c;Herr;Carl;Ott;Weg;1;Quorndel;04713\r\n";
     write_bytes(m_dir->file("db.csv"), kHeader + kAnnaRow + QByteArray(kBenRow).replace("Am Hang", "Talweg") + carl);
     screen->save_details();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(read_bytes(m_dir->file("db.csv")),
              kHeader + QByteArray(kAnnaRow).replace(";Anna;", ";Anne;")
                      + QByteArray(kBenRow).replace("Am Hang", "Talweg") + carl);
@@ -228,6 +295,7 @@ void TestDatensatzScreen::save_against_a_lock_held_elsewhere()
     LockHolderProcess other(m_dir->file("db.csv"));
     QVERIFY(other.locked());
     screen->save_details();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(locked.size(), 1);
     QCOMPARE(locked[0][0].toString(), QString("load_qr_data"));
     QCOMPARE(alerts.size(), 0);
@@ -237,6 +305,8 @@ void TestDatensatzScreen::save_against_a_lock_held_elsewhere()
 
     other.release();
     screen->save_details();  // "Speichern" again once the file is free
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(alerts.size(), 0);
     QVERIFY(!screen->edit_mode());
     QVERIFY(read_bytes(m_dir->file("db.csv")).contains(";Anne;"));
 }
@@ -250,6 +320,7 @@ void TestDatensatzScreen::save_failure_keeps_the_typed_texts()
     write_bytes(m_dir->file("db.csv"), kHeader + kBenRow);  // removed by another workstation
     QSignalSpy alerts(screen, &DatensatzScreen::alertRequested);
     screen->save_details();
+    QVERIFY(FileJob::wait_for_all());
 
     QCOMPARE(alerts.size(), 1);
     QCOMPARE(alerts[0][0].toString(),
@@ -281,6 +352,7 @@ void TestDatensatzScreen::back_to_the_overview()
 void TestDatensatzScreen::back_without_an_overview()
 {
     DatensatzScreen *screen = make_screen();
+    QVERIFY(FileJob::wait_for_all());
     screen->go_back();
     QCOMPARE(SharedScreenManager::instance()->current(), QString("datensatz_screen"));
     QCOMPARE(SharedScreenManager::instance()->transition_direction(), QString("left"));
@@ -293,6 +365,7 @@ void TestDatensatzScreen::entry()
     SharedScreenManager *sm = SharedScreenManager::instance();
     sm->config() = IniFile::parse("[WINDOW]\nwidth = breit\nheight = 1080\nsize_set = False\n");
     DatensatzScreen *screen = make_screen();  // the first screen is entered at once
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(screen->title(), QString());
     QCOMPARE(LogWatch::instance().records(),
              QStringList{"ERROR - Fehler beim Betreten des DatensatzScreens: WINDOW/width ist keine ganze Zahl: breit"});

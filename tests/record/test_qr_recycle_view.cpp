@@ -1,6 +1,8 @@
 // The QR list on real files: the owner's rows as a checked list model, a
 // lock held by another process, files it cannot show, and the ticks.
 
+#include "core/file_job.h"
+#include "core/locked_file.h"
 #include "record/qr_recycle_view.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
@@ -41,9 +43,9 @@ class TestQrRecycleView : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LogWatch::instance(); }
+    void initTestCase();
     void init();
-    void cleanup() { m_dir.reset(); }
+    void cleanup();
     void shows_the_owners_codes();
     void files_it_cannot_show_data();
     void files_it_cannot_show();
@@ -54,11 +56,23 @@ private:
     std::unique_ptr<ScratchDir> m_dir;
 };
 
+void TestQrRecycleView::initTestCase()
+{
+    LogWatch::instance();
+    LockedFile::set_lock_wait(200ms);
+}
+
 void TestQrRecycleView::init()
 {
     m_dir = std::make_unique<ScratchDir>();
     write_bytes(m_dir->file("config.ini"), kConfig);
     LogWatch::instance().mark();
+}
+
+void TestQrRecycleView::cleanup()
+{
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
+    m_dir.reset();
 }
 
 void TestQrRecycleView::shows_the_owners_codes()
@@ -67,10 +81,12 @@ void TestQrRecycleView::shows_the_owners_codes()
                                                + line("c4", kAnna, "Peter Schneider"));
     QRRecycleView list(std::nullopt);
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(list.rowCount(), 0);  // no owner, not even the empty owner field
 
     list.set_owner_uuid(kAnna);
     list.load_qr_data();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(codes_of(list), (QStringList{"c1", "c4"}));  // order of issue, the newer below
     QCOMPARE(list.index(0).data(QRRecycleView::TextRole).toString(),
              "c1, " + kAnna + ", 2024-07-29T08:15:30.123Z, kein Aktualisierungsdatum, gültig, Anwohner persönlich");
@@ -78,6 +94,7 @@ void TestQrRecycleView::shows_the_owners_codes()
 
     list.set_owner_uuid(kBen);
     list.load_qr_data();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(codes_of(list), QStringList{"c2"});
     QCOMPARE(list.original_data(), list.table());
     QCOMPARE(LogWatch::instance().records(), QStringList());
@@ -91,10 +108,11 @@ void TestQrRecycleView::files_it_cannot_show_data()
     QTest::addColumn<QString>("log");
 
     const QString prefix = "ERROR - Fehler beim Lesen/Schreiben der qrcodes.csv: ";
-    QTest::newRow("missing") << kConfig << QByteArray("-") << QStringList{} << prefix + "Datei nicht gefunden: qr.csv";
-    QTest::newRow("no header") << kConfig << QByteArray() << QStringList{} << prefix + "qr.csv hat keine Kopfzeile";
+    QTest::newRow("missing") << kConfig << QByteArray("-") << QStringList{}
+                             << prefix + "qr.csv: Die Datei wurde nicht gefunden.";
+    QTest::newRow("no header") << kConfig << QByteArray() << QStringList{} << prefix + "qr.csv: Die Datei hat keine Kopfzeile.";
     QTest::newRow("not UTF-8") << kConfig << kHeader + "c1;" + kAnna.toUtf8() + ";M\xfcller\r\n" << QStringList{}
-                               << prefix + "qr.csv ist kein UTF-8-Text";
+                               << prefix + "qr.csv: Die Datei ist kein UTF-8-Text.";
     QTest::newRow("rows without owner field pass")
             << kConfig << kHeader + "c0\r\n" + line("c1", kAnna) + "\r\n" << QStringList{"c1"}
             << prefix + "qr.csv: 1 Zeile(n) ohne Besitzer-Feld übergangen";
@@ -112,6 +130,7 @@ void TestQrRecycleView::files_it_cannot_show()
 
     write_bytes(m_dir->file("qr.csv"), kHeader + line("old", kAnna));
     QRRecycleView list(kAnna);
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(codes_of(list), QStringList{"old"});
 
     write_bytes(m_dir->file("config.ini"), config);
@@ -122,6 +141,7 @@ void TestQrRecycleView::files_it_cannot_show()
     LogWatch::instance().mark();
     QSignalSpy dialog(&list, &QRRecycleView::retryDialogRequested);
     list.load_qr_data();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(codes_of(list), codes);
     QCOMPARE(LogWatch::instance().records(), QStringList{log});
     QCOMPARE(dialog.size(), 0);
@@ -131,22 +151,26 @@ void TestQrRecycleView::lock_held_elsewhere_keeps_the_rows_and_retry_reloads()
 {
     write_bytes(m_dir->file("qr.csv"), kHeader + line("c1", kAnna));
     QRRecycleView list(kAnna);
-    list.set_lock_wait(200ms);
+    QVERIFY(FileJob::wait_for_all());
     QSignalSpy dialog(&list, &QRRecycleView::retryDialogRequested);
 
     {
         LockHolderProcess other(m_dir->file("qr.csv"));
         QVERIFY(other.locked());
         list.load_qr_data();
+        QVERIFY(FileJob::wait_for_all());
         QCOMPARE(dialog.size(), 1);
         QCOMPARE(dialog[0][0].toString(), QString("load_qr_data"));
         QCOMPARE(codes_of(list), QStringList{"c1"});
 
         list.retry("load_qr_data");  // still held: a further dialog
+        QVERIFY(FileJob::wait_for_all());
         QCOMPARE(dialog.size(), 2);
+        QCOMPARE(codes_of(list), QStringList{"c1"});
     }
     write_bytes(m_dir->file("qr.csv"), kHeader + line("c1", kAnna) + line("c2", kAnna));
     list.retry("load_qr_data");
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(dialog.size(), 2);
     QCOMPARE(codes_of(list), (QStringList{"c1", "c2"}));
     QCOMPARE(LogWatch::instance().records(), QStringList());
@@ -157,6 +181,7 @@ void TestQrRecycleView::ticks_belong_to_the_codes()
     write_bytes(m_dir->file("qr.csv"), kHeader + line("c1", kAnna) + line("c2", kAnna) + line("c3", kAnna));
     QRRecycleView list(kAnna);
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(FileJob::wait_for_all());
     QVERIFY(list.setData(list.index(2), true, QRRecycleView::SelectedRole));
     QVERIFY(list.setData(list.index(0), true, QRRecycleView::SelectedRole));
     QCOMPARE(list.selected_codes(), (QStringList{"c1", "c3"}));  // list order, not tick order
@@ -164,14 +189,19 @@ void TestQrRecycleView::ticks_belong_to_the_codes()
     // Another workstation's picker save; the ticks stay with their codes.
     write_bytes(m_dir->file("qr.csv"), kHeader + line("c2", kAnna, "Ede") + line("c3", kAnna) + line("c4", kAnna));
     list.load_qr_data();
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(list.selected_codes(), QStringList{"c3"});
     QVERIFY(list.index(1).data(QRRecycleView::SelectedRole).toBool());
     QVERIFY(!list.index(2).data(QRRecycleView::SelectedRole).toBool());
 
     list.set_owner_uuid(kBen);
     list.load_qr_data();
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(list.rowCount(), 0);
     list.set_owner_uuid(kAnna);
     list.load_qr_data();
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(codes_of(list), (QStringList{"c2", "c3", "c4"}));
     QCOMPARE(list.selected_codes(), QStringList());  // another resident shown in between
 }
 

@@ -1,3 +1,4 @@
+#include "core/file_job.h"
 #include "main/login_app.h"
 #include "shell/icons.h"
 #include "standin/standin_service.h"
@@ -50,6 +51,7 @@ struct RunningApp {
     }
     ~RunningApp()
     {
+        FileJob::wait_for_all();  // the widening at start never outlives the folder
         engine.reset();
         SharedScreenManager::instance()->set_window(nullptr);
         SharedScreenManager::instance()->clear();

@@ -1,18 +1,25 @@
 // The overview and the statistics as a person uses them after signing in:
 // search, add, the row menu and the edit dialog, the double click, and the
-// sidebar, in the real window with the real files.
+// sidebar, in the real window with the real files; and the add dialog while
+// another workstation holds the register's lock.
 
 #include "main/login_app.h"
-#include "overview/database_file.h"
+#include "core/file_job.h"
+#include "data/database_file.h"
+#include "overview/add_entry_popup.h"
+#include "overview/main_screen.h"
 #include "shell/icons.h"
 #include "standin/standin_service.h"
+#include "support/lock_holder_process.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -22,6 +29,8 @@
 #include "record/resident_details_model.h"
 
 Q_IMPORT_QML_PLUGIN(DashboardPlugin)
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -69,10 +78,24 @@ class TestOverviewUi : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanup();
     void overview_and_statistics_after_sign_in();
+    void add_waits_for_another_workstations_lock();
 
 private:
+    // Main.qml in its window, not shown yet, and the sign-in screen built.
+    void open_window(LoginApp &app, QQmlApplicationEngine &engine);
     QQuickItem *item(const char *name) const { return qobject_cast<QQuickItem *>(object(name)); }
+    // The one of that name inside the named popup.
+    QQuickItem *item_in(const char *popup, const char *name) const
+    {
+        QObject *in = object(popup);
+        if (!in)
+            return nullptr;
+        QList<QObject *> found;
+        find_all(in, QString::fromUtf8(name), found);
+        return found.size() == 1 ? qobject_cast<QQuickItem *>(found.first()) : nullptr;
+    }
     // The visible one of that name when there are several (each screen has
     // its own sidebar).
     QObject *object(const char *name) const
@@ -112,6 +135,26 @@ void TestOverviewUi::initTestCase()
     Icons::load_font();
 }
 
+void TestOverviewUi::cleanup()
+{
+    QVERIFY(FileJob::wait_for_all());
+    SharedScreenManager::instance()->set_window(nullptr);
+    SharedScreenManager::instance()->clear();
+    LockedFile::set_lock_wait(FileLock::kDefaultWait);
+    m_window = nullptr;
+}
+
+void TestOverviewUi::open_window(LoginApp &app, QQmlApplicationEngine &engine)
+{
+    engine.setInitialProperties({{"app", QVariant::fromValue(&app)}});
+    engine.load(Screen::module_view("main/Main.qml"));
+    QCOMPARE(engine.rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QVERIFY(m_window);
+    SharedScreenManager::instance()->set_window(m_window);
+    app.build();
+}
+
 QQuickItem *TestOverviewUi::row(int index) const
 {
     QQuickItem *found = nullptr;
@@ -137,13 +180,10 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
 
     LoginApp app;
     QQmlApplicationEngine engine;
-    engine.setInitialProperties({{"app", QVariant::fromValue(&app)}});
-    engine.load(Screen::module_view("main/Main.qml"));
-    QCOMPARE(engine.rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    open_window(app, engine);
+    if (QTest::currentTestFailed())
+        return;
     SharedScreenManager *sm = SharedScreenManager::instance();
-    sm->set_window(m_window);
-    app.build();
     app.on_start();
     m_window->resize(1280, 800);
     m_window->show();
@@ -155,6 +195,7 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
     QCOMPARE(sm->current(), QString("main_screen"));
     QTRY_VERIFY(item("resident_list") && item("resident_list")->isVisible());
     QTRY_COMPARE(row_count(), 3);
+    QVERIFY(FileJob::wait_for_all());  // the entry's reload too
     QCOMPARE(item("search_bar")->height(), 60.0);
     settle();
     // Right of the sidebar (72) and the margin (20).
@@ -184,6 +225,7 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
     CLICK(item("add_save"));
     QTRY_VERIFY(!object("add_entry_dialog"));
     QTRY_COMPARE(row_count(), 4);
+    QVERIFY(FileJob::wait_for_all());
     const QByteArray with_eva = read_bytes(dir.file("datenbank.csv"));
     QVERIFY(with_eva.startsWith(kRegister));
     QVERIFY(with_eva.endsWith(";Frau;Eva;Koch;Ring;5;Quorndel;00000\r\n"));
@@ -214,6 +256,7 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
     QCOMPARE(vorname->property("text").toString(), QString("Eva\tx"));
     CLICK(item("edit_save"));
     QTRY_VERIFY(!object("edit_entry_dialog"));
+    QVERIFY(FileJob::wait_for_all());
     QVERIFY(read_bytes(dir.file("datenbank.csv")).endsWith(";Frau;Eva\tx;Koch;Ring;5;Quorndel;00000\r\n"));
 
     // The double click hands the resident over to the record screen: Anna,
@@ -221,6 +264,7 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
     LogWatch::instance().mark();
     QTest::mouseDClick(m_window, Qt::LeftButton, {}, centre(row(3)));
     QTRY_COMPARE(sm->current(), QString("datensatz_screen"));
+    QVERIFY(FileJob::wait_for_all());  // the record screen's own reads
     auto *record = qobject_cast<DatensatzScreen *>(sm->get_screen("datensatz_screen"));
     QVERIFY(record);
     QStringList shown;
@@ -239,6 +283,7 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
     // The sidebar: statistics and back.
     CLICK(item("sidebar_statistik_screen"));
     QTRY_COMPARE(sm->current(), QString("statistik_screen"));
+    QVERIFY(FileJob::wait_for_all());
     QTRY_VERIFY(item("month_row_März") && item("month_row_März")->isVisible());
     settle();
     QCOMPARE(item("month_table")->mapToScene(QPointF(0, 0)).x(), 72.0);
@@ -246,8 +291,115 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
     QCOMPARE(item("month_row_Insgesamt")->property("countText").toString(), QString("1"));
     CLICK(item("sidebar_main_screen"));
     QTRY_COMPARE(sm->current(), QString("main_screen"));
+    QVERIFY(FileJob::wait_for_all());
     QTRY_COMPARE(row_count(), 4);
 
+    sm->set_window(nullptr);
+}
+
+void TestOverviewUi::add_waits_for_another_workstations_lock()
+{
+    ScratchDir dir;
+    dir.link_res();
+    write_bytes(dir.file("datenbank.csv"), kRegister);
+    write_bytes(dir.file("qrcodes.csv"), "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n");
+    write_bytes(dir.file("config.ini"), "[API]\nurl = http://127.0.0.1:1\n\n[PROXY]\nhttp = \nhttps = \n\n"
+                                        "[DATABASE]\npath_database = datenbank.csv\npath_qrcodes = qrcodes.csv\n\n");
+    // Long enough to see the wait, and to act during it.
+    LockedFile::set_lock_wait(2000ms);
+
+    LoginApp app;
+    QQmlApplicationEngine engine;
+    open_window(app, engine);
+    if (QTest::currentTestFailed())
+        return;
+    SharedScreenManager *sm = SharedScreenManager::instance();
+    app.initialize_other_screens();  // what a sign-in does
+    sm->set_current("main_screen");
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(FileJob::wait_for_all());
+    QTRY_COMPARE(row_count(), 3);
+    settle();
+    LogWatch::instance().mark();
+
+    auto *screen = qobject_cast<MainScreen *>(sm->get_screen("main_screen"));
+    QVERIFY(screen);
+    QSignalSpy popups(screen, &MainScreen::popupOpened);
+    CLICK(item("add_button"));
+    QTRY_VERIFY(opened("add_entry_dialog"));
+    QCOMPARE(popups.count(), 1);
+    const QPointer<FileJob> job = popups.at(0).at(0).value<AddEntryPopup *>()->job();
+    CLICK(item("add_Anrede"));
+    for (const char *text : {"Frau", "Eva", "Koch", "Ring", "5"}) {
+        type_text(m_window, text);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+    }
+
+    // The frames the window shows while the save waits.
+    int frames_while_waiting = 0;
+    connect(m_window, &QQuickWindow::frameSwapped, this, [&frames_while_waiting, job] {
+        if (job && job->waiting())
+            ++frames_while_waiting;
+    });
+
+    LockHolderProcess other(dir.file("datenbank.csv"));
+    QVERIFY(other.locked());
+    QQuickItem *save = item_in("add_entry_dialog", "add_save");
+    QQuickItem *cancel = item_in("add_entry_dialog", "add_cancel");
+    QQuickItem *busy = item_in("add_entry_dialog", "file_job_busy");
+    QQuickItem *waiting = item_in("add_entry_dialog", "file_job_waiting");
+    QVERIFY(save && cancel && busy && waiting);
+    QVERIFY(save->isEnabled() && !busy->isVisible() && !waiting->isVisible());
+    CLICK(save);
+
+    // The save runs: the buttons are off, the busy indicator turns, and once
+    // the wait lasts the line about the other workstation shows.
+    QTRY_VERIFY(!save->isEnabled());
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY(job->running());
+    QVERIFY(busy->isVisible());
+    QVERIFY(busy->property("running").toBool());
+    QTRY_VERIFY(waiting->isVisible());
+    QVERIFY(job->waiting());
+    QVERIFY(!m_window->grabWindow().isNull());
+
+    // A click outside the dialog during the wait leaves it open.
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY2(job->waiting(), "the click came after the wait");
+    QVERIFY(opened("add_entry_dialog"));
+
+    // The wait ends without the lock: the file-locked dialog, above the add
+    // dialog, and neither closed by the click made before.
+    QTRY_VERIFY_WITH_TIMEOUT(opened("file_locked_dialog"), 10000);
+    QVERIFY(!job->running() && !job->waiting());
+    QVERIFY(!waiting->isVisible() && !busy->isVisible());
+    QTest::qWait(300);
+    QVERIFY(opened("file_locked_dialog"));
+    QVERIFY(opened("add_entry_dialog"));
+    QVERIFY(save->isEnabled());
+    QVERIFY2(frames_while_waiting >= 2, qPrintable(QString::number(frames_while_waiting)));
+    QCOMPARE(read_bytes(dir.file("datenbank.csv")), kRegister);
+    QCOMPARE(row_count(), 3);
+
+    // The other workstation is done: the retry appends the row, once.
+    other.release();
+    CLICK(item("file_locked_retry"));
+    QTRY_VERIFY(!object("file_locked_dialog"));
+    QTRY_VERIFY(!object("add_entry_dialog"));
+    QVERIFY(FileJob::wait_for_all());
+    QTRY_COMPARE(row_count(), 4);
+    const QByteArray bytes = read_bytes(dir.file("datenbank.csv"));
+    QVERIFY(bytes.startsWith(kRegister));
+    const QString added = QString::fromUtf8(bytes.mid(kRegister.size()));
+    QVERIFY2(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"
+                                ";Frau;Eva;Koch;Ring;5;Quorndel;00000\r\n$")
+                     .match(added)
+                     .hasMatch(),
+             qPrintable(added));
+    QCOMPARE(row(0)->findChild<QObject *>()->property("fields").toStringList().value(2), QString("Eva"));
+    QCOMPARE(LogWatch::instance().records(), QStringList());
     sm->set_window(nullptr);
 }
 

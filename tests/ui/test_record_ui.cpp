@@ -2,6 +2,8 @@
 // editing and saving with mouse and keyboard, the dialogs, the ticks while
 // scrolling, and the way back.
 
+#include "core/file_job.h"
+#include "core/locked_file.h"
 #include "main/login_app.h"
 #include "record/datensatz_screen.h"
 #include "record/qr_card.h"
@@ -127,6 +129,7 @@ void TestRecordUi::initTestCase()
     LogWatch::instance();
     QQuickStyle::setStyle("Material");
     Icons::load_font();
+    LockedFile::set_lock_wait(200ms);
 }
 
 void TestRecordUi::init()
@@ -149,8 +152,8 @@ void TestRecordUi::init()
     m_app->build();
     sm->add_screen(new Overview());
     m_screen = new DatensatzScreen();
-    m_screen->set_lock_wait(200ms);
     sm->add_screen(m_screen);
+    QVERIFY(FileJob::wait_for_all());  // the screen's first loads
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     LogWatch::instance().mark();
@@ -159,6 +162,7 @@ void TestRecordUi::init()
 
 void TestRecordUi::cleanup()
 {
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
     SharedScreenManager::instance()->set_window(nullptr);
     m_engine.reset();
     SharedScreenManager::instance()->clear();
@@ -170,6 +174,7 @@ void TestRecordUi::show_anna()
 {
     // What the overview's double click does.
     QVERIFY(QMetaObject::invokeMethod(m_screen, "update_details", Q_ARG(QVariantMap, anna())));
+    QVERIFY(FileJob::wait_for_all());  // the codes' load
     SharedScreenManager::instance()->set_current("datensatz_screen");
     QTRY_VERIFY(item("detail_label_0") && item("detail_label_0")->isVisible());
     QTest::qWait(300);  // the slide, 250 ms
@@ -262,6 +267,7 @@ void TestRecordUi::edit_and_save_with_mouse_and_keyboard()
     for (const char c : QByteArray(" Maria; jun."))
         QTest::keyClick(m_window, c);
     click(item("save_button"));
+    QVERIFY(FileJob::wait_for_all());
 
     // The grid is built anew in view mode.
     QTRY_VERIFY(!m_screen->edit_mode());
@@ -317,6 +323,7 @@ void TestRecordUi::locked_dialog_retries_and_stays_open()
     write_bytes(m_dir->file("qr.csv"), codes_of_anna(4));
 
     click(item("locked_retry_button"));
+    QVERIFY(FileJob::wait_for_all());
     QTRY_VERIFY(item("qr_card_3"));  // reloaded behind the dialog
     QTest::qWait(50);
     QCOMPARE(open_popups(m_window, "file_locked_dialog").size(), 1);

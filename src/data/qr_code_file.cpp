@@ -1,110 +1,35 @@
-#include "record/qr_code_file.h"
+#include "data/qr_code_file.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "core/utf8.h"
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace qr_code_file {
 
-namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-// Runs of ASCII are passed eight bytes at a time.
-bool is_utf8(QByteArrayView bytes)
+QByteArray read(const QString &path)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL)
-                break;
-            p += 8;
-        }
-        if (p == end)
-            break;
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        int length;
-        std::uint32_t code;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p < length)
-            return false;
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (p[i] & 0x3F);
-        }
-        if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)))
-            return false;
-        if (length == 4 && (code < 0x10000 || code > 0x10FFFF))
-            return false;
-        p += length;
-    }
-    return true;
+    LockedFile file = LockedFile::open(path, LockedFile::Access::Read);
+    QByteArray bytes = file.read_all();
+    file.close();
+    if (!is_utf8(bytes))
+        throw FileError(QStringLiteral("%1: Die Datei ist kein UTF-8-Text.").arg(path));
+    return bytes;
 }
 
-}  // namespace
-
-ReadResult read_locked(const QString &path, std::chrono::milliseconds wait)
+CsvTable rows_after_header(const QString &path)
 {
-    ReadResult result;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        result.status = ReadResult::Status::Missing;
-        result.error_text = QStringLiteral("Datei nicht gefunden: %1").arg(path);
-        return result;
-    }
-    QFile file(path);
-    // The exclusive lock needs a descriptor open for writing; nothing is
-    // written, and a file that vanished meanwhile is not created.
-    if (info.isDir() || !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        result.status = ReadResult::Status::Unreadable;
-        result.error_text = QStringLiteral("%1 kann nicht geöffnet werden: %2").arg(path, file.errorString());
-        return result;
-    }
-    FileLock lock = FileLock::acquire(file, FileLock::Mode::Exclusive, wait);
-    if (!lock.locked()) {
-        result.status = ReadResult::Status::LockFailed;
-        result.error_text = lock.error_text();
-        return result;
-    }
-    QByteArray bytes = file.readAll();
-    const bool read_failed = file.error() != QFileDevice::NoError;
-    const QString read_error = file.errorString();
-    lock.release();
+    LockedFile file = LockedFile::open(path, LockedFile::Access::ReadShared);
+    const QByteArray bytes = file.read_all();
     file.close();
-    if (read_failed) {
-        result.status = ReadResult::Status::Unreadable;
-        result.error_text = QStringLiteral("%1 kann nicht gelesen werden: %2").arg(path, read_error);
-        return result;
-    }
-    if (!is_utf8(bytes)) {
-        result.status = ReadResult::Status::NotUtf8;
-        result.error_text = QStringLiteral("%1 ist kein UTF-8-Text").arg(path);
-        return result;
-    }
-    result.status = ReadResult::Status::Read;
-    result.bytes = std::move(bytes);
-    return result;
+    std::optional<QString> text = decode_utf8(bytes);
+    if (!text)
+        throw FileError(QStringLiteral("%1: Die Datei ist kein gültiger UTF-8-Text.").arg(path));
+    CsvTable rows = CsvTable::parse(std::move(*text));
+    if (rows.empty())
+        throw FileError(QStringLiteral("%1: Die Datei ist leer, ihr fehlt die Kopfzeile.").arg(path));
+    rows.take_first_row();
+    return rows;
 }
 
 namespace {
@@ -203,6 +128,33 @@ const char *find(const char *from, const char *to, char c)
     return static_cast<const char *>(std::memchr(from, c, size_t(to - from)));
 }
 
+// The next `c` at or after a position. The rows ask from positions that only
+// grow, so each occurrence is searched for once and the walk over the file
+// stays one pass, even where no line holds a `c` (lone-CR line ends, say).
+class NextByte {
+public:
+    NextByte(const char *end, char c) : m_end(end), m_c(c) {}
+
+    // The next `c` at or after `from`; none when the rest holds none.
+    const char *from(const char *from)
+    {
+        if (m_at && m_at >= from)
+            return m_at;
+        if (m_none_after && from >= m_none_after)
+            return nullptr;
+        m_at = find(from, m_end, m_c);
+        if (!m_at)
+            m_none_after = from;
+        return m_at;
+    }
+
+private:
+    const char *m_end;
+    char m_c;
+    const char *m_at = nullptr;
+    const char *m_none_after = nullptr;
+};
+
 csv::Row decode_row(const char *from, const char *to)
 {
     return csv::parse(QString::fromUtf8(from, to - from)).value(0);
@@ -220,6 +172,7 @@ OwnerRows owner_rows(QByteArrayView utf8, const std::optional<QString> &owner)
     if (scan.at_end())
         return result;
     const QByteArray wanted = owner.value_or(QString()).toUtf8();
+    NextByte next_lf(end, '\n'), next_cr(end, '\r'), next_quote(end, kQuote);
 
     // The header line, whatever it holds.
     if (!scan.at_line_end()) {
@@ -235,13 +188,16 @@ OwnerRows owner_rows(QByteArrayView utf8, const std::optional<QString> &owner)
             continue;
         }
         const char *const row = data + scan.pos();
-        const char *const lf = find(row, end, '\n');
+        const char *const lf = next_lf.from(row);
         const char *const line_end = lf ? lf : end;
-        const char *const cr = find(row, line_end, '\r');
+        const char *cr = next_cr.from(row);
+        if (cr && cr >= line_end)
+            cr = nullptr;
+        const char *const quote = next_quote.from(row);
 
         // Most rows: no quote, ending in LF or CR LF. Field 1 lies between
         // the first two separators.
-        if (!find(row, line_end, kQuote) && (!cr || (lf && cr == lf - 1))) {
+        if ((!quote || quote >= line_end) && (!cr || (lf && cr == lf - 1))) {
             const char *const content_end = cr ? cr : line_end;
             const char *const first = find(row, content_end, kSep);
             if (!first) {

@@ -1,24 +1,20 @@
 // The details save's rewrite of the database file, on real files: what it
-// writes byte for byte, what makes it write nothing, a lock held by another
-// process, and a rewrite that fails midway.
+// writes byte for byte, what makes it write nothing, and a lock held by
+// another process. (A rewrite that fails midway: test_crash_safety.)
 
 #include "core/csv_codec.h"
-#include "record/resident_details_save.h"
+#include "data/database_file.h"
 #include "support/lock_holder_process.h"
 #include "support/scratch_dir.h"
 
 #include <QtTest>
 
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 using namespace std::chrono_literals;
-using Status = details_save::Result::Status;
 using Owner = std::optional<QString>;
+using database_file::Updates;
 
-Q_DECLARE_METATYPE(details_save::Updates)
+Q_DECLARE_METATYPE(Updates)
 Q_DECLARE_METATYPE(Owner)
 
 namespace {
@@ -30,7 +26,7 @@ const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;
 const QByteArray kBenRow = kBen.toUtf8() + ";Herr;Ben;M\xc3\xbcller;\"Am Hang; oben\";3;Quorndel;04712\r\n";
 const QByteArray kFile = kHeader + kAnnaRow + kBenRow;
 
-details_save::Updates all_of_anna(const QString &vorname, const QString &strasse)
+Updates all_of_anna(const QString &vorname, const QString &strasse)
 {
     return {{"Anrede", "Frau"}, {"Vorname", vorname},  {"Nachname", "Schneider"}, {"Strasse", strasse},
             {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
@@ -42,19 +38,19 @@ class TestDetailsSave : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { LockedFile::set_lock_wait(200ms); }
     void writes_data();
     void writes();
     void writes_nothing_data();
     void writes_nothing();
     void waits_for_no_one_else();
-    void failed_rewrite_restores_the_file();
 };
 
 void TestDetailsSave::writes_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<Owner>("owner");
-    QTest::addColumn<details_save::Updates>("updates");
+    QTest::addColumn<Updates>("updates");
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("semicolon and quote in a value")
@@ -65,15 +61,15 @@ void TestDetailsSave::writes_data()
             << kFile << Owner(kAnna) << all_of_anna(" Anna ", "")
             << kHeader + kAnna.toUtf8() + ";Frau; Anna ;Schneider;;12;Quorndel;04711\r\n" + kBenRow;
     QTest::newRow("LF file comes back in CR LF")
-            << QByteArray(kFile).replace("\r\n", "\n") << Owner(kBen) << details_save::Updates{{"Ort", "Köln"}}
+            << QByteArray(kFile).replace("\r\n", "\n") << Owner(kBen) << Updates{{"Ort", "Köln"}}
             << kHeader + kAnnaRow + kBen.toUtf8() + ";Herr;Ben;M\xc3\xbcller;\"Am Hang; oben\";3;K\xc3\xb6ln;04712\r\n";
     QTest::newRow("only the first of two rows with the UUID")
-            << kHeader + kAnnaRow + kAnnaRow << Owner(kAnna) << details_save::Updates{{"Vorname", "Anne"}}
+            << kHeader + kAnnaRow + kAnnaRow << Owner(kAnna) << Updates{{"Vorname", "Anne"}}
             << kHeader + QByteArray(kAnnaRow).replace(";Anna;", ";Anne;") + kAnnaRow;
     QTest::newRow("nothing to save, no resident")
-            << QByteArray(kFile).replace("\r\n", "\n") << Owner() << details_save::Updates{} << kFile;
+            << QByteArray(kFile).replace("\r\n", "\n") << Owner() << Updates{} << kFile;
     QTest::newRow("byte-order mark stays")
-            << "\xef\xbb\xbf" + kFile << Owner(kAnna) << details_save::Updates{{"Hausnummer", "12a"}}
+            << "\xef\xbb\xbf" + kFile << Owner(kAnna) << Updates{{"Hausnummer", "12a"}}
             << "\xef\xbb\xbf" + kHeader + QByteArray(kAnnaRow).replace(";12;", ";12a;") + kBenRow;
 }
 
@@ -81,13 +77,12 @@ void TestDetailsSave::writes()
 {
     QFETCH(QByteArray, before);
     QFETCH(Owner, owner);
-    QFETCH(details_save::Updates, updates);
+    QFETCH(Updates, updates);
     QFETCH(QByteArray, after);
 
     ScratchDir dir;
     write_bytes(dir.file("db.csv"), before);
-    const details_save::Result result = details_save::save(dir.file("db.csv"), owner, updates, 200ms);
-    QCOMPARE(result.status, Status::Saved);
+    database_file::save_details(dir.file("db.csv"), owner, updates);
     QCOMPARE(read_bytes(dir.file("db.csv")), after);
 
     // What was typed reads back whole.
@@ -105,10 +100,10 @@ void TestDetailsSave::writes_nothing_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<details_save::Updates>("updates");
+    QTest::addColumn<Updates>("updates");
     QTest::addColumn<QString>("message");  // %1: the path
 
-    const details_save::Updates change{{"Vorname", "Anne"}};
+    const Updates change{{"Vorname", "Anne"}};
     QTest::newRow("missing file") << false << QByteArray() << change
                                   << "Die Datenbankdatei %1 wurde nicht gefunden.";
     QTest::newRow("empty file") << true << QByteArray() << change
@@ -117,10 +112,10 @@ void TestDetailsSave::writes_nothing_data()
             << true << kHeader + kBenRow << change
             << "Der Datensatz steht nicht mehr in der Datenbankdatei; er wurde inzwischen entfernt.";
     QTest::newRow("field no longer in the header")
-            << true << kFile << details_save::Updates{{"Vorname", "Anne"}, {"Telefon", "1"}}
+            << true << kFile << Updates{{"Vorname", "Anne"}, {"Telefon", "1"}}
             << "Das Feld „Telefon“ steht nicht in der Kopfzeile der Datenbankdatei.";
     QTest::newRow("row shorter than the header")
-            << true << kHeader + kAnna.toUtf8() + ";Frau;Anna\r\n" << details_save::Updates{{"Nachname", "S"}}
+            << true << kHeader + kAnna.toUtf8() + ";Frau;Anna\r\n" << Updates{{"Nachname", "S"}}
             << "Der Datensatz hat in der Datenbankdatei kein Feld „Nachname“.";
     QTest::newRow("blank line before the row")
             << true << kHeader + "\r\n" + kAnnaRow << change
@@ -133,17 +128,22 @@ void TestDetailsSave::writes_nothing()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, before);
-    QFETCH(details_save::Updates, updates);
+    QFETCH(Updates, updates);
     QFETCH(QString, message);
 
     ScratchDir dir;
     const QString path = dir.file("db.csv");
     if (exists)
         write_bytes(path, before);
-    const details_save::Result result = details_save::save(path, kAnna, updates, 200ms);
-    QCOMPARE(result.status, Status::Failed);
     const QString expected = message.contains("%1") ? message.arg(path) : message;
-    QCOMPARE(result.message, expected + " Die Änderungen wurden nicht gespeichert.");
+    try {
+        database_file::save_details(path, kAnna, updates);
+        QFAIL("saved");
+    } catch (const LockError &) {
+        QFAIL("a lock error");
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(), expected);
+    }
     QCOMPARE(QFileInfo::exists(path), exists);
     if (exists)
         QCOMPARE(read_bytes(path), before);
@@ -157,40 +157,11 @@ void TestDetailsSave::waits_for_no_one_else()
     for (const QString mode : {"exclusive", "shared"}) {
         LockHolderProcess other(path, mode);
         QVERIFY(other.locked());
-        const details_save::Result result = details_save::save(path, kAnna, {{"Vorname", "Anne"}}, 200ms);
-        QCOMPARE(result.status, Status::LockFailed);
+        QVERIFY_THROWS_EXCEPTION(LockError, database_file::save_details(path, kAnna, {{"Vorname", "Anne"}}));
         QCOMPARE(read_bytes(path), kFile);
     }
-    QCOMPARE(details_save::save(path, kAnna, {{"Vorname", "Anne"}}, 200ms).status, Status::Saved);
+    database_file::save_details(path, kAnna, {{"Vorname", "Anne"}});
     QVERIFY(read_bytes(path).contains(";Anne;"));
-}
-
-void TestDetailsSave::failed_rewrite_restores_the_file()
-{
-#ifdef Q_OS_LINUX
-    // A size limit just above the file's: the longer rewrite fails partway,
-    // as on a full drive; putting back the old content fits.
-    ScratchDir dir;
-    const QString path = dir.file("db.csv");
-    write_bytes(path, kFile);
-    rlimit before{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = rlim_t(kFile.size() + 10);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-
-    const details_save::Result result =
-            details_save::save(path, kAnna, {{"Strasse", QString(200, u'x')}}, 200ms);
-
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, old_handler);
-    QCOMPARE(result.status, Status::Failed);
-    QVERIFY2(result.message.contains("Ihr vorheriger Inhalt wurde wiederhergestellt."), qPrintable(result.message));
-    QCOMPARE(read_bytes(path), kFile);
-#else
-    QSKIP("needs a file size limit");
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestDetailsSave)

@@ -1,55 +1,14 @@
-#include "overview/database_file.h"
+#include "data/database_file.h"
 
-#include "core/file_rewrite.h"
-
-#include "core/file_lock.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QStringEncoder>
+#include "core/utf8.h"
 
 namespace database_file {
 
 namespace {
 
-std::chrono::milliseconds &wait_setting()
-{
-    static std::chrono::milliseconds wait = FileLock::kDefaultWait;
-    return wait;
-}
-
 FileError file_error(const QString &path, const QString &what)
 {
     return FileError(QStringLiteral("%1: %2").arg(path, what));
-}
-
-void open_file(QFile &file, QIODevice::OpenMode mode)
-{
-    if (QFileInfo(file.fileName()).isDir() || !file.open(mode | QIODevice::Unbuffered))
-        throw file_error(file.fileName(), file.errorString());
-}
-
-void require_existing(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        throw file_error(path, QStringLiteral("Die Datei wurde nicht gefunden."));
-}
-
-FileLock lock(QFile &file, FileLock::Mode mode)
-{
-    FileLock held = FileLock::acquire(file, mode, wait_setting());
-    if (!held.locked())
-        throw LockError(QStringLiteral("%1: %2").arg(file.fileName(), held.error_text()));
-    return held;
-}
-
-QByteArray read_all(QFile &file)
-{
-    file.seek(0);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw file_error(file.fileName(), file.errorString());
-    return bytes;
 }
 
 QString decode(const QByteArray &bytes, const QString &path)
@@ -68,12 +27,6 @@ Content split(QString text)
     return content;
 }
 
-QByteArray encode(const QString &text)
-{
-    QStringEncoder encoder(QStringConverter::Utf8);
-    return encoder(text);
-}
-
 }  // namespace
 
 QStringList expected_header()
@@ -83,22 +36,11 @@ QStringList expected_header()
             QStringLiteral("Ort"), QStringLiteral("Postleitzahl")};
 }
 
-LockError::LockError(const QString &message) : std::runtime_error(message.toStdString()) {}
-
-std::chrono::milliseconds lock_wait() { return wait_setting(); }
-void set_lock_wait(std::chrono::milliseconds wait) { wait_setting() = wait; }
-
 Content load(const QString &path)
 {
-    require_existing(path);
-    QFile file(path);
-    // Read-write: the load locks exclusively, like the writers.
-    open_file(file, QIODevice::ReadWrite | QIODevice::ExistingOnly);
-    FileLock held = lock(file, FileLock::Mode::Exclusive);
-    const QByteArray bytes = read_all(file);
-    held.release();
+    LockedFile file = LockedFile::open(path, LockedFile::Access::Read);
+    const QByteArray bytes = file.read_all();
     file.close();
-
     if (bytes.isEmpty())
         throw file_error(path, QStringLiteral("Die Datei ist leer, ihr fehlt die Kopfzeile."));
     return split(decode(bytes, path));
@@ -107,13 +49,10 @@ Content load(const QString &path)
 void rewrite(const QString &path, const QStringList &updated_entry, const QStringList &memory_headers,
              const CsvTable &memory_rows)
 {
-    QFile file(path);
-    open_file(file, QIODevice::ReadWrite);  // created when missing, not emptied
-    FileLock held = lock(file, FileLock::Mode::Exclusive);
-    const QByteArray previous = read_all(file);
+    LockedFile file = LockedFile::open(path, LockedFile::Access::Write, LockedFile::Missing::Create);
+    const QByteArray previous = file.read_all();
 
-    Content content = previous.isEmpty() ? Content{memory_headers, memory_rows}
-                                         : split(decode(previous, path));
+    Content content = previous.isEmpty() ? Content{memory_headers, memory_rows} : split(decode(previous, path));
     const qsizetype at = content.rows.find_uuid(updated_entry.value(0));
     if (at >= 0)
         content.rows.replace_row(at, updated_entry);
@@ -124,48 +63,29 @@ void rewrite(const QString &path, const QStringList &updated_entry, const QStrin
     text.reserve(previous.size() + updated_entry.join(QString()).size() + 64);
     CsvTable::encode_row(text, content.headers);
     content.rows.encode_rows(text);
-    file_rewrite::replace_content(file, previous, encode(text));
-    held.release();
+    content = Content();
+    file.replace(previous, encode_utf8(text));
 }
 
 void append(const QString &path, const QStringList &row)
 {
-    QFile file(path);
-    open_file(file, QIODevice::ReadWrite);  // created when missing
-    FileLock held = lock(file, FileLock::Mode::Exclusive);
-    const qint64 size = file.size();
-
+    LockedFile file = LockedFile::open(path, LockedFile::Access::Write, LockedFile::Missing::Create);
     QString text;
-    QByteArray previous;
-    if (size == 0) {
+    if (file.size() == 0) {
         CsvTable::encode_row(text, expected_header());
     } else {
-        char last = 0;
-        if (!file.seek(size - 1) || !file.getChar(&last))
-            throw file_error(path, file.errorString());
+        const char last = file.last_byte();
         if (last != '\n' && last != '\r')
             text.append(QLatin1String("\r\n"));
     }
     CsvTable::encode_row(text, row);
-
-    const QByteArray bytes = encode(text);
-    if (!file.seek(size) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.unsetError();
-        file.resize(size);
-        throw file_error(path, QStringLiteral("Schreiben fehlgeschlagen (%1).").arg(reason));
-    }
-    held.release();
+    file.append(encode_utf8(text));
 }
 
 QVariantMap find_record(const QString &path, const QString &uuid, const RecordVisitor &visit)
 {
-    require_existing(path);
-    QFile file(path);
-    open_file(file, QIODevice::ReadOnly);
-    FileLock held = lock(file, FileLock::Mode::Shared);
-    const QByteArray bytes = read_all(file);
-    held.release();
+    LockedFile file = LockedFile::open(path, LockedFile::Access::ReadShared);
+    const QByteArray bytes = file.read_all();
     file.close();
 
     const Content content = split(decode(bytes, path));

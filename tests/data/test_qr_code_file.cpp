@@ -1,20 +1,19 @@
 // The QR code file's reading: the owner filter over the file's text, and the
 // read under the exclusive lock on real files, against a lock held by
-// another process.
+// another process; the widening's line rules.
 
-#include "record/qr_code_file.h"
+#include "data/qr_code_file.h"
 #include "support/lock_holder_process.h"
+#include "support/scratch_dir.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 using Rows = QList<csv::Row>;
-using Status = qr_code_file::ReadResult::Status;
 using Owner = std::optional<QString>;
 
 Q_DECLARE_METATYPE(Owner)
-Q_DECLARE_METATYPE(qr_code_file::ReadResult::Status)
 
 namespace {
 
@@ -55,9 +54,12 @@ private slots:
     void owner_filter();
     void filter_reads_as_the_codec_does_data();
     void filter_reads_as_the_codec_does();
-    void read_locked_data();
-    void read_locked();
+    void initTestCase() { LockedFile::set_lock_wait(200ms); }
+    void read_data();
+    void read();
     void read_against_a_lock_of_another_process();
+    void widen_data();
+    void widen();
 };
 
 void TestQrCodeFile::owner_filter_data()
@@ -142,30 +144,28 @@ void TestQrCodeFile::filter_reads_as_the_codec_does()
         QCOMPARE(qr_code_file::owner_rows(text.toUtf8(), owner).rows, by_full_parse(text, owner));
 }
 
-void TestQrCodeFile::read_locked_data()
+void TestQrCodeFile::read_data()
 {
     QTest::addColumn<QByteArray>("bytes");  // empty: no file
     QTest::addColumn<bool>("as_folder");
-    QTest::addColumn<Status>("status");
-    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("failure");   // empty: read
 
-    QTest::newRow("missing") << QByteArray() << false << Status::Missing << false;
-    QTest::newRow("a folder") << QByteArray() << true << Status::Unreadable << false;
+    QTest::newRow("missing") << QByteArray() << false << "Die Datei wurde nicht gefunden.";
+    QTest::newRow("a folder") << QByteArray() << true << "Das ist ein Ordner, keine Datei.";
     QTest::newRow("UTF-8 with mark, umlauts, emoji")
-            << QByteArray("\xef\xbb\xbfUUID;x\r\nc1;M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80\r\n") << false
-            << Status::Read << true;
-    QTest::newRow("Latin-1") << QByteArray("UUID;x\r\nc1;M\xfcller\r\n") << false << Status::NotUtf8 << false;
-    QTest::newRow("overlong") << QByteArray("UUID;x\r\nc1;\xc0\xafx\r\n") << false << Status::NotUtf8 << false;
-    QTest::newRow("surrogate") << QByteArray("UUID;x\r\nc1;\xed\xa0\x80\r\n") << false << Status::NotUtf8 << false;
-    QTest::newRow("cut at the end") << QByteArray("UUID;x\r\nc1;M\xc3") << false << Status::NotUtf8 << false;
+            << QByteArray("\xef\xbb\xbfUUID;x\r\nc1;M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80\r\n") << false << "";
+    const QString not_utf8 = "Die Datei ist kein UTF-8-Text.";
+    QTest::newRow("Latin-1") << QByteArray("UUID;x\r\nc1;M\xfcller\r\n") << false << not_utf8;
+    QTest::newRow("overlong") << QByteArray("UUID;x\r\nc1;\xc0\xafx\r\n") << false << not_utf8;
+    QTest::newRow("surrogate") << QByteArray("UUID;x\r\nc1;\xed\xa0\x80\r\n") << false << not_utf8;
+    QTest::newRow("cut at the end") << QByteArray("UUID;x\r\nc1;M\xc3") << false << not_utf8;
 }
 
-void TestQrCodeFile::read_locked()
+void TestQrCodeFile::read()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, as_folder);
-    QFETCH(Status, status);
-    QFETCH(bool, read);
+    QFETCH(QString, failure);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("qrcodes.csv");
@@ -176,10 +176,12 @@ void TestQrCodeFile::read_locked()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    const qr_code_file::ReadResult result = qr_code_file::read_locked(path, 200ms);
-    QCOMPARE(result.status, status);
-    QCOMPARE(result.bytes, read ? bytes : QByteArray());
-    QCOMPARE(result.error_text.isEmpty(), read);
+    try {
+        QCOMPARE(qr_code_file::read(path), bytes);
+        QVERIFY(failure.isEmpty());
+    } catch (const FileError &e) {
+        QCOMPARE(e.text(), path + ": " + failure);
+    }
     QCOMPARE(QFileInfo::exists(path), !bytes.isEmpty() || as_folder);  // nothing created
 }
 
@@ -195,12 +197,52 @@ void TestQrCodeFile::read_against_a_lock_of_another_process()
     for (const QString mode : {"exclusive", "shared"}) {
         LockHolderProcess other(path, mode);
         QVERIFY(other.locked());
-        const qr_code_file::ReadResult read = qr_code_file::read_locked(path, 200ms);
-        QCOMPARE(read.status, Status::LockFailed);
-        QVERIFY(!read.error_text.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(LockError, qr_code_file::read(path));
+        // The statistics read shares with readers.
+        if (mode == "shared")
+            QCOMPARE(qr_code_file::rows_after_header(path).row_count(), 0);
+        else
+            QVERIFY_THROWS_EXCEPTION(LockError, qr_code_file::rows_after_header(path));
         other.release();
-        QCOMPARE(qr_code_file::read_locked(path, 200ms).bytes, kHeader.toUtf8());
+        QCOMPARE(qr_code_file::read(path), kHeader.toUtf8());
     }
+}
+
+void TestQrCodeFile::widen_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray widened = "UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;5;\n6;7;8;9;10;\n";
+    QTest::newRow("old file, CR LF, last line open")
+        << QByteArray("UUID;a;b;UseDate;Status\r\n1;2;3;4;5\r\n6;7;8;9;10") << widened;
+    QTest::newRow("widened file stays as it is") << widened << widened;
+    QTest::newRow("other counts, blank lines and lone CR kept")
+        << QByteArray("UUID;a;b;UseDate;Status\n1;2;3;4;5;6\r\n1;2;3\r\n\r\n\n7;8;9;10;11\r")
+        << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;5;6\r\n1;2;3\r\n\r\n\n7;8;9;10;11;\n");
+    QTest::newRow("blanks at the ends of a widened line go")
+        << QByteArray("UUID;a;b;UseDate;Status\n  1;2;3;4;5 \t\r\n")
+        << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;5;\n");
+    QTest::newRow("a quoted separator counts")
+        << QByteArray("UUID;a;b;UseDate;Status\n1;\"2;x\";3;4;5\n")
+        << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;\"2;x\";3;4;5\n");
+    QTest::newRow("header only") << QByteArray("UUID;a;b;UseDate;Status\r\n")
+                                 << QByteArray("UUID;a;b;UseDate;Status;Abholer\n");
+    QTest::newRow("six-column header: nothing changes")
+        << QByteArray("UUID;a;b;UseDate;Status;Abholer\r\n1;2;3;4;5\r\n")
+        << QByteArray("UUID;a;b;UseDate;Status;Abholer\r\n1;2;3;4;5\r\n");
+    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfUUID;a;b;UseDate;Status\n")
+                                          << QByteArray("\xef\xbb\xbfUUID;a;b;UseDate;Status;Abholer\n");
+    QTest::newRow("umlauts kept") << QByteArray("UUID;a;b;UseDate;Status\n1;2;3;4;g\xc3\xbcltig\n")
+                                  << QByteArray("UUID;a;b;UseDate;Status;Abholer\n1;2;3;4;g\xc3\xbcltig;\n");
+}
+
+void TestQrCodeFile::widen()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QCOMPARE(qr_code_file::widen(before), after);
+    QCOMPARE(qr_code_file::widen(after), after);
 }
 
 QTEST_GUILESS_MAIN(TestQrCodeFile)

@@ -3,18 +3,15 @@
 
 #include "core/csv_codec.h"
 #include "core/csv_table.h"
-#include "overview/database_file.h"
+#include "data/database_file.h"
+#include "support/file_size_limit.h"
 #include "support/lock_holder_process.h"
-#include "register_files.h"
+#include "support/register_files.h"
 #include "support/scratch_dir.h"
 
 #include <QtTest>
 #include <thread>
 
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 using namespace std::chrono_literals;
 using namespace register_files;
@@ -30,33 +27,13 @@ QList<QStringList> rows_of(const CsvTable &table)
     return rows;
 }
 
-#ifdef Q_OS_LINUX
-// Writes of this process beyond `bytes` fail (as on a full disk) while it
-// lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-#endif
-
 }  // namespace
 
 class TestDatabaseFile : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { database_file::set_lock_wait(300ms); }
+    void initTestCase() { LockedFile::set_lock_wait(300ms); }
     void init() { m_dir = std::make_unique<ScratchDir>(); }
     void cleanup() { m_dir.reset(); }
 
@@ -240,7 +217,7 @@ void TestDatabaseFile::rewrite_waits_for_the_other_writer()
     LockHolderProcess first(path());
     QVERIFY(first.locked());
 
-    database_file::set_lock_wait(20000ms);
+    LockedFile::set_lock_wait(20000ms);
     QString error;
     std::thread second([&] {
         try {
@@ -257,7 +234,7 @@ void TestDatabaseFile::rewrite_waits_for_the_other_writer()
     }
     first.release();
     second.join();
-    database_file::set_lock_wait(300ms);
+    LockedFile::set_lock_wait(300ms);
 
     QCOMPARE(error, QString());
     QCOMPARE(read_bytes(path()), kHeader + "a1;Frau;Anna;Meier-Schulz\r\n" + kBernd);
@@ -319,7 +296,7 @@ void TestDatabaseFile::locked_by_another_workstation()
         else
             database_file::find_record(path(), "a1");
         QFAIL("the lock was granted");
-    } catch (const database_file::LockError &e) {
+    } catch (const LockError &e) {
         QVERIFY(e.text().startsWith(path() + ": "));
     }
     QCOMPARE(read_bytes(path()), three_rows());
@@ -327,7 +304,7 @@ void TestDatabaseFile::locked_by_another_workstation()
 
 void TestDatabaseFile::failed_write_leaves_the_file_as_it_was()
 {
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
     write_bytes(path(), three_rows());
     const database_file::Content loaded = database_file::load(path());
     const QStringList long_entry{"b2", "Herr", QString(2000, u'x')};

@@ -1,0 +1,190 @@
+#include "core/locked_file.h"
+
+#include "core/disk.h"
+#include "core/error_log.h"
+#include "core/journal.h"
+#include "core/write_all.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace {
+
+FileError error_at(const QString &path, const QString &what)
+{
+    return FileError(QStringLiteral("%1: %2").arg(path, what));
+}
+
+std::atomic<std::chrono::milliseconds::rep> g_lock_wait{FileLock::kDefaultWait.count()};
+
+}  // namespace
+
+std::chrono::milliseconds LockedFile::lock_wait() { return std::chrono::milliseconds(g_lock_wait.load()); }
+void LockedFile::set_lock_wait(std::chrono::milliseconds wait) { g_lock_wait = wait.count(); }
+
+LockedFile LockedFile::open(const QString &path, Access access, Missing missing)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw error_at(path, QStringLiteral("Das ist ein Ordner, keine Datei."));
+    const bool create = access == Access::Write && missing == Missing::Create;
+    if (!create && !info.exists())
+        throw MissingFileError(QStringLiteral("%1: Die Datei wurde nicht gefunden.").arg(path));
+
+    LockedFile opened;
+    opened.m_path = path;
+    opened.m_file = std::make_unique<QFile>(path);
+    QFile &file = *opened.m_file;
+    // Unbuffered: nothing written waits in a buffer, where a failed write
+    // would stand in the way of putting the former content back.
+    QIODevice::OpenMode read_write = QIODevice::ReadWrite | QIODevice::Unbuffered;
+    if (!create)
+        read_write |= QIODevice::ExistingOnly;
+
+    if (access != Access::ReadShared && file.open(read_write)) {
+        opened.m_exclusive = true;
+    } else if (access == Access::Write) {
+        throw error_at(path, QStringLiteral("Die Datei kann nicht zum Schreiben geöffnet werden (%1).")
+                                     .arg(file.errorString()));
+    } else if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw error_at(path, QStringLiteral("Die Datei kann nicht geöffnet werden (%1).").arg(file.errorString()));
+    }
+
+    opened.m_lock = FileLock::acquire(file, opened.m_exclusive ? FileLock::Mode::Exclusive : FileLock::Mode::Shared,
+                                      lock_wait());
+    if (!opened.m_lock.locked())
+        throw LockError(QStringLiteral("%1: %2").arg(path, opened.m_lock.error_text()));
+    if (opened.m_exclusive)
+        opened.put_back_journal();
+    return opened;
+}
+
+LockedFile::LockedFile(LockedFile &&) noexcept = default;
+LockedFile &LockedFile::operator=(LockedFile &&) noexcept = default;
+
+LockedFile::~LockedFile() { close(); }
+
+void LockedFile::close()
+{
+    m_lock.release();
+    if (m_file)
+        m_file->close();
+}
+
+void LockedFile::fail(const QString &what) const { throw error_at(m_path, what); }
+
+QByteArray LockedFile::read_all()
+{
+    // Under a shared lock the journal may not be put back; what it keeps
+    // is what the file held before the cut-off rewrite.
+    if (!m_exclusive && journal::exists(m_path)) {
+        if (std::optional<QByteArray> kept = journal::read(m_path))
+            return std::move(*kept);
+    }
+    if (!m_file->seek(0))
+        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+    QByteArray bytes = m_file->readAll();
+    if (m_file->error() != QFileDevice::NoError)
+        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+    return bytes;
+}
+
+qint64 LockedFile::size() const { return m_file->size(); }
+
+char LockedFile::last_byte()
+{
+    const qint64 end = m_file->size();
+    char last = 0;
+    if (end > 0 && (!m_file->seek(end - 1) || !m_file->getChar(&last)))
+        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+    return last;
+}
+
+namespace {
+
+// Empties the file and writes `bytes` whole, flushed to the disk; the reason
+// when that failed.
+QString write_whole(QFile &file, QByteArrayView bytes)
+{
+    if (!file.resize(0) || !file.seek(0))
+        return file.errorString();
+    QString reason = write_all(file, bytes);
+    if (reason.isEmpty())
+        reason = disk::flush(file);
+    file.unsetError();
+    return reason;
+}
+
+}  // namespace
+
+void LockedFile::replace(const QByteArray &current, const QByteArray &replacement)
+{
+    Q_ASSERT(m_exclusive);
+    journal::write(m_path, current);  // the file is untouched when this throws
+
+    const QString reason = write_whole(*m_file, replacement);
+    if (reason.isEmpty()) {
+        try {
+            journal::remove(m_path);
+            return;
+        } catch (const FileError &e) {
+            // A journal that stays would put the former content back later:
+            // better so now, and say that the change did not hold.
+            write_whole(*m_file, current);
+            throw RewriteError(m_path, e.text(), true);
+        }
+    }
+    const bool restored = write_whole(*m_file, current).isEmpty();
+    if (restored) {
+        try {
+            journal::remove(m_path);
+        } catch (const FileError &) {
+            // It keeps what the file holds again.
+        }
+    }
+    throw RewriteError(m_path, reason, restored);
+}
+
+void LockedFile::append(QByteArrayView bytes)
+{
+    Q_ASSERT(m_exclusive);
+    const qint64 end = m_file->size();
+    QString reason = m_file->seek(end) ? write_all(*m_file, bytes) : m_file->errorString();
+    if (reason.isEmpty())
+        reason = disk::flush(*m_file);
+    if (reason.isEmpty())
+        return;
+    m_file->unsetError();
+    m_file->resize(end);
+    disk::flush(*m_file);
+    fail(QStringLiteral("Schreiben fehlgeschlagen (%1).").arg(reason));
+}
+
+void LockedFile::put_back_journal()
+{
+    if (!journal::exists(m_path))
+        return;
+    // A journal cut off while it was written stood beside an untouched file.
+    if (const std::optional<QByteArray> kept = journal::read(m_path)) {
+        const QString reason = write_whole(*m_file, *kept);
+        if (!reason.isEmpty())
+            fail(QStringLiteral("Der Inhalt aus dem Journal %1 kann nicht zurückgeschrieben werden (%2).")
+                         .arg(journal::path_for(m_path), reason));
+        error_log::error(QStringLiteral("%1: Eine Änderung war unvollständig geblieben; der vorige Inhalt "
+                                        "wurde aus dem Journal wiederhergestellt.")
+                                 .arg(m_path));
+    }
+    journal::remove(m_path);
+}
+
+RewriteError::RewriteError(const QString &file, const QString &reason, bool restored)
+    : FileError(QStringLiteral("%1: Schreiben fehlgeschlagen (%2); der vorige Inhalt %3.")
+                        .arg(file, reason,
+                             restored ? QStringLiteral("ist wiederhergestellt")
+                                      : QStringLiteral("liegt im Journal und wird beim nächsten Zugriff "
+                                                       "zurückgeschrieben"))),
+      m_reason(reason),
+      m_restored(restored)
+{
+}
