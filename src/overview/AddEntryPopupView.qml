@@ -23,35 +23,39 @@ Dialog {
                                                           : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Content of a fixed 400 x 470.
-    contentItem: ColumnLayout {
+    contentItem: Item {
         implicitWidth: 400
         implicitHeight: 470
-        spacing: 10
 
-        Item { Layout.preferredHeight: 10 }
-        Repeater {
-            model: dialog.popup ? dialog.popup.columns : []
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 10
 
-            EntryField {
-                required property int index
-                required property string modelData
+            Item { Layout.preferredHeight: 10 }
+            Repeater {
+                model: dialog.popup ? dialog.popup.columns : []
 
-                objectName: "add_" + modelData
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 20
-                Layout.preferredHeight: 40
-                placeholderText: "Geben Sie " + modelData + " ein"
-                Component.onCompleted: text = dialog.popup.texts[index]
-                onTextChanged: if (dialog.popup) dialog.popup.set_text(index, text)
+                EntryField {
+                    required property int index
+                    required property string modelData
+
+                    objectName: "add_" + modelData
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    Layout.preferredHeight: 40
+                    placeholderText: "Geben Sie " + modelData + " ein"
+                    Component.onCompleted: text = dialog.popup.texts[index]
+                    onTextChanged: if (dialog.popup) dialog.popup.set_text(index, text)
+                }
             }
+            Item { Layout.fillHeight: true }
         }
-        Item { Layout.fillHeight: true }
-        FileJobStatus {
-            Layout.leftMargin: 20
-            Layout.bottomMargin: 10
+
+        // The fields rest while the save runs; its outcome decides what
+        // becomes of them.
+        FileJobShield {
             job: dialog.popup ? dialog.popup.job : null
-            textWidth: 400 - 40 - 40
         }
     }
 

@@ -23,42 +23,46 @@ Dialog {
                                                           : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Content of a fixed 400 x 420.
-    contentItem: ColumnLayout {
+    contentItem: Item {
         implicitWidth: 400
         implicitHeight: 420
-        spacing: 10
 
-        Item { Layout.preferredHeight: 10 }
-        Repeater {
-            model: dialog.popup ? dialog.popup.columns : []
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 10
 
-            EntryField {
-                id: field
+            Item { Layout.preferredHeight: 10 }
+            Repeater {
+                model: dialog.popup ? dialog.popup.columns : []
 
-                required property int index
-                required property string modelData
+                EntryField {
+                    id: field
 
-                objectName: "edit_" + modelData
-                Layout.fillWidth: true
-                Layout.leftMargin: 20
-                Layout.rightMargin: 20
-                Layout.preferredHeight: 40
-                placeholderText: "Geben Sie " + modelData + " ein"
-                activeFocusOnTab: false
-                Component.onCompleted: text = dialog.popup.texts[index]
-                onTextChanged: if (dialog.popup) dialog.popup.set_text(index, text)
-                Keys.onTabPressed: (event) => {
-                    field.insert(field.cursorPosition, "\t")
-                    event.accepted = true
+                    required property int index
+                    required property string modelData
+
+                    objectName: "edit_" + modelData
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    Layout.preferredHeight: 40
+                    placeholderText: "Geben Sie " + modelData + " ein"
+                    activeFocusOnTab: false
+                    Component.onCompleted: text = dialog.popup.texts[index]
+                    onTextChanged: if (dialog.popup) dialog.popup.set_text(index, text)
+                    Keys.onTabPressed: (event) => {
+                        field.insert(field.cursorPosition, "\t")
+                        event.accepted = true
+                    }
                 }
             }
+            Item { Layout.fillHeight: true }
         }
-        Item { Layout.fillHeight: true }
-        FileJobStatus {
-            Layout.leftMargin: 20
-            Layout.bottomMargin: 10
+
+        // The fields rest while the save runs; its outcome decides what
+        // becomes of them.
+        FileJobShield {
             job: dialog.popup ? dialog.popup.job : null
-            textWidth: 400 - 40 - 40
         }
     }
 

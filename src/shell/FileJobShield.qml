@@ -36,6 +36,7 @@ Rectangle {
             id: status
             anchors.centerIn: parent
             job: root.job
+            textWidth: Math.min(root.width - 100, 400)
         }
     }
 }
