@@ -112,7 +112,8 @@ int main(int argc, char **argv)
         wait_for_jobs();
     });
     if (!saved.saved()
-        || database_file::find_record("datenbank.csv", edited[0]).value("Vorname").toString() != "Annette") {
+        || database_file::value_of(database_file::find_record("datenbank.csv", edited[0]), "Vorname").toString()
+                   != "Annette") {
         std::fprintf(stderr, "the edit was not saved: %s\n", qPrintable(saved.error_text));
         return 1;
     }
@@ -129,9 +130,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a rewrite left its journal behind\n");
         return 1;
     }
-    const QVariantMap record = database_file::find_record("datenbank.csv", resident);
+    const database_file::Record record = database_file::find_record("datenbank.csv", resident);
     for (const auto &[name, value] : details) {
-        if (record.value(name).toString() != value) {
+        if (database_file::value_of(record, name).toString() != value) {
             std::fprintf(stderr, "the details save did not write %s\n", qPrintable(name));
             return 1;
         }

@@ -2,6 +2,8 @@
 
 #include "core/utf8.h"
 
+#include <algorithm>
+
 namespace database_file {
 
 namespace {
@@ -82,7 +84,16 @@ void append(const QString &path, const QStringList &row)
     file.append(encode_utf8(text));
 }
 
-QVariantMap find_record(const QString &path, const QString &uuid, const RecordVisitor &visit)
+QVariant value_of(const Record &record, const QString &name)
+{
+    for (const auto &[column, value] : record) {
+        if (column == name)
+            return value;
+    }
+    return QVariant();
+}
+
+Record find_record(const QString &path, const QString &uuid, const RecordVisitor &visit)
 {
     LockedFile file = LockedFile::open(path, LockedFile::Access::ReadShared);
     const QByteArray bytes = file.read_all();
@@ -105,11 +116,16 @@ QVariantMap find_record(const QString &path, const QString &uuid, const RecordVi
         }
         if (uuid_at >= content.rows.field_count(r) || content.rows.field(r, uuid_at) != uuid)
             continue;
-        QVariantMap record;
+        Record record;
         for (qsizetype c = 0; c < content.headers.size(); ++c) {
-            record.insert(content.headers[c], c < content.rows.field_count(r)
-                                                      ? QVariant(content.rows.field(r, c).toString())
-                                                      : QVariant());
+            const QVariant value = c < content.rows.field_count(r) ? QVariant(content.rows.field(r, c).toString())
+                                                                   : QVariant();
+            auto same = std::find_if(record.begin(), record.end(),
+                                     [&](const auto &entry) { return entry.first == content.headers[c]; });
+            if (same != record.end())
+                same->second = value;
+            else
+                record.append({content.headers[c], value});
         }
         return record;
     }

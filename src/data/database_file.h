@@ -18,7 +18,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -54,11 +54,18 @@ void append(const QString &path, const QStringList &row);
 // Called for each record the search reads, before it is compared.
 using RecordVisitor = std::function<void(const QStringList &headers, const CsvTable &rows, qsizetype row)>;
 
+// One resident's record as column name -> value, in the order of the
+// header; a column the row lacks has a null value. Of two columns of one
+// name, the first place and the later value count.
+using Record = QList<QPair<QString, QVariant>>;
+
+// The value of `name` in `record`; a null value when there is none.
+QVariant value_of(const Record &record, const QString &name);
+
 // The record hand-over: under a shared lock, the first record whose "UUID"
-// value equals `uuid`, as column name -> value (a column the record lacks
-// maps to a null value); an empty map when no record carries it. Blank lines
-// are no records. Also fails for a header without "UUID" when records follow.
-QVariantMap find_record(const QString &path, const QString &uuid, const RecordVisitor &visit = {});
+// value equals `uuid`; an empty record when none carries it. Blank lines are
+// no records. Also fails for a header without "UUID" when records follow.
+Record find_record(const QString &path, const QString &uuid, const RecordVisitor &visit = {});
 
 // Column name and the text typed for it, in the order of the details grid.
 using Updates = QList<QPair<QString, QString>>;

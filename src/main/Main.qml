@@ -43,4 +43,8 @@ ApplicationWindow {
         target: window.app
         function onSnackbar(text) { snackbar.show(text) }
     }
+    Connections {
+        target: SharedScreenManager
+        function onSnackbarRequested(text) { snackbar.show(text) }
+    }
 }

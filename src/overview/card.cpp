@@ -182,7 +182,7 @@ void Card::hand_over()
                                       + overview_print::record(headers, rows.row(row)));
                         });
             },
-            [](FileJob::Outcome<QVariantMap> outcome) {
+            [](FileJob::Outcome<database_file::Record> outcome) {
                 try {
                     show_record(outcome.take());
                 } catch (const std::exception &e) {
@@ -191,13 +191,13 @@ void Card::hand_over()
             });
 }
 
-void Card::show_record(const QVariantMap &details)
+void Card::show_record(const database_file::Record &details)
 {
     SharedScreenManager *sm = SharedScreenManager::instance();
     Screen *screen = sm->get_screen(kRecordScreen);
     if (!screen)
         throw std::runtime_error("No Screen with name \"datensatz_screen\".");
-    if (!QMetaObject::invokeMethod(screen, "update_details", Qt::DirectConnection, Q_ARG(QVariantMap, details)))
+    if (!QMetaObject::invokeMethod(screen, "update_details", Qt::DirectConnection, Q_ARG(database_file::Record, details)))
         throw std::runtime_error("Die Übergabe an den Datensatz-Bildschirm ist fehlgeschlagen (update_details).");
     console::line(QStringLiteral("Datensatz: ") + overview_print::mapping(details));
     console::line(QStringLiteral("Aktueller Bildschirm vor dem Wechsel: ") + sm->current());

@@ -4,6 +4,7 @@
 // double click hands the resident, read afresh from the database file, to
 // the record screen and shows that screen. CardView.qml draws it.
 
+#include "data/database_file.h"
 #include "overview/rv.h"
 
 #include <QColor>
@@ -66,7 +67,7 @@ private:
     // The double click: reads the resident's record afresh in the
     // background, then hands it to the record screen and shows that.
     void hand_over();
-    static void show_record(const QVariantMap &details);
+    static void show_record(const database_file::Record &details);
 
     QPointer<RV> m_rv;
     int m_index = 0;

@@ -17,12 +17,12 @@ QString list(const QStringList &items)
     return u'[' + parts.join(QStringLiteral(", ")) + u']';
 }
 
-QString mapping(const QVariantMap &record)
+QString mapping(const database_file::Record &record)
 {
     QStringList parts;
-    for (auto it = record.cbegin(); it != record.cend(); ++it)
-        parts.append(quoted(it.key()) + QStringLiteral(": ")
-                     + (it.value().isNull() ? QStringLiteral("None") : quoted(it.value().toString())));
+    for (const auto &[name, value] : record)
+        parts.append(quoted(name) + QStringLiteral(": ")
+                     + (value.isNull() ? QStringLiteral("None") : quoted(value.toString())));
     return u'{' + parts.join(QStringLiteral(", ")) + u'}';
 }
 

@@ -56,32 +56,12 @@ void DatensatzScreen::show_alert_dialog(const QString &message)
     }
 }
 
-DatensatzScreen::Details DatensatzScreen::in_column_order(const QVariantMap &details)
+void DatensatzScreen::update_details(const database_file::Record &details)
 {
-    static const QStringList kColumns = {kUuid,
-                                         QStringLiteral("Anrede"),
-                                         QStringLiteral("Vorname"),
-                                         QStringLiteral("Nachname"),
-                                         QStringLiteral("Strasse"),
-                                         QStringLiteral("Hausnummer"),
-                                         QStringLiteral("Ort"),
-                                         QStringLiteral("Postleitzahl")};
-    Details ordered;
-    for (const QString &name : kColumns) {
-        const auto it = details.constFind(name);
-        if (it != details.cend())
-            ordered.append({name, it->toString()});
-    }
-    for (auto it = details.cbegin(); it != details.cend(); ++it) {
-        if (!kColumns.contains(it.key()))
-            ordered.append({it.key(), it->toString()});
-    }
-    return ordered;
-}
-
-void DatensatzScreen::update_details(const QVariantMap &details)
-{
-    m_details_dict = in_column_order(details);
+    Details shown;
+    for (const auto &[name, value] : details)
+        shown.append({name, value.toString()});
+    m_details_dict = shown;
     update_details_grid(false);
     m_qr_rv->set_owner_uuid(m_selected_owner_uuid);
     m_qr_rv->load_qr_data();

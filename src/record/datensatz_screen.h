@@ -11,7 +11,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QVariantMap>
+#include "data/database_file.h"
+
 #include <optional>
 
 class DatensatzScreen : public ResizableScreen {
@@ -41,8 +42,9 @@ public:
     // A modal "Fehlende Daten" dialog with `message`, closed only by "OK".
     Q_INVOKABLE void show_alert_dialog(const QString &message);
 
-    // The overview's handover: one resident's row, column name to value.
-    Q_INVOKABLE void update_details(const QVariantMap &details);
+    // The overview's handover: one resident's row, column name to value in
+    // the order of the register's header.
+    Q_INVOKABLE void update_details(const database_file::Record &details);
     Q_INVOKABLE void update_details_grid(bool edit_mode = false);
     // "Datensatz bearbeiten", "Abbrechen", "Speichern".
     Q_INVOKABLE void edit_data();
@@ -60,9 +62,6 @@ public:
     QString title() const { return m_title; }
     FileJob *job() const { return m_job; }
 
-    // A handed-over mapping in the database file's column order; names the
-    // file does not normally have follow in their own order.
-    static Details in_column_order(const QVariantMap &details);
 
 signals:
     void alertRequested(const QString &message);

@@ -12,4 +12,7 @@ set(SHELL_QML
   shell/MdiIcon.qml
   shell/FileJobStatus.qml
   shell/FileJobShield.qml
+  shell/DialogButton.qml
+  shell/DialogFooter.qml
+  shell/FormField.qml
 )

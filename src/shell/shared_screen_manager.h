@@ -65,7 +65,11 @@ public:
     // Forgets every screen (a new run within one process, as in tests).
     void clear();
 
+    // A short message at the bottom of the window, for any screen.
+    Q_INVOKABLE void show_snackbar(const QString &text) { emit snackbarRequested(text); }
+
 signals:
+    void snackbarRequested(const QString &text);
     void currentChanged();
     void screensChanged();
     void transitionDirectionChanged();

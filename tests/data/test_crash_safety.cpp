@@ -189,7 +189,7 @@ void TestCrashSafety::killed_right_after_the_file_was_emptied()
 
     if (on_register) {
         // A reader under a shared lock reads what the journal keeps.
-        QCOMPARE(database_file::find_record(path, kUuid).value("Vorname").toString(), QString("A"));
+        QCOMPARE(database_file::value_of(database_file::find_record(path, kUuid), "Vorname").toString(), QString("A"));
         database_file::load(path);
     } else {
         QCOMPARE(qr_code_file::rows_after_header(path).row_count(), 200);

@@ -324,40 +324,47 @@ void TestDatabaseFile::failed_write_leaves_the_file_as_it_was()
 
 void TestDatabaseFile::find_record_data()
 {
+    using database_file::Record;
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("uuid");
-    QTest::addColumn<QVariantMap>("record");
+    QTest::addColumn<Record>("record");
     QTest::addColumn<int>("visited");  // records read; -1: fails
 
-    QVariantMap bernd{{"UUID", "b2"}, {"Anrede", "Herr"}, {"Vorname", "Bernd"}, {"Nachname", "Obermeier"},
-                      {"Strasse", "Am Bach"}, {"Hausnummer", "3a"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
+    const Record bernd{{"UUID", "b2"}, {"Anrede", "Herr"}, {"Vorname", "Bernd"}, {"Nachname", "Obermeier"},
+                       {"Strasse", "Am Bach"}, {"Hausnummer", "3a"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
     QTest::newRow("found") << three_rows() << "b2" << bernd << 2;
     QTest::newRow("first of two") << kHeader + kBernd + QByteArray(kBernd).replace("Herr", "Dr.") << "b2" << bernd << 1;
-    QTest::newRow("none carries it") << three_rows() << "zz" << QVariantMap() << 3;
-    QTest::newRow("compared as stored") << kHeader + " b2;Herr\r\n" << "b2" << QVariantMap() << 1;
-    QTest::newRow("header only") << kHeader << "b2" << QVariantMap() << 0;
-    QTest::newRow("empty file") << QByteArray("") << "" << QVariantMap() << 0;
-    QTest::newRow("blank lines are no records") << kHeader + "\r\n\r\n" << "" << QVariantMap() << 0;
-    QVariantMap short_row{{"UUID", "s"}, {"Anrede", "Frau"}, {"Vorname", QVariant()}, {"Nachname", QVariant()},
-                          {"Strasse", QVariant()}, {"Hausnummer", QVariant()}, {"Ort", QVariant()},
-                          {"Postleitzahl", QVariant()}};
+    QTest::newRow("none carries it") << three_rows() << "zz" << Record() << 3;
+    QTest::newRow("compared as stored") << kHeader + " b2;Herr\r\n" << "b2" << Record() << 1;
+    QTest::newRow("header only") << kHeader << "b2" << Record() << 0;
+    QTest::newRow("empty file") << QByteArray("") << "" << Record() << 0;
+    QTest::newRow("blank lines are no records") << kHeader + "\r\n\r\n" << "" << Record() << 0;
+    const Record short_row{{"UUID", "s"}, {"Anrede", "Frau"}, {"Vorname", QVariant()}, {"Nachname", QVariant()},
+                           {"Strasse", QVariant()}, {"Hausnummer", QVariant()}, {"Ort", QVariant()},
+                           {"Postleitzahl", QVariant()}};
     QTest::newRow("short row") << kHeader + "s;Frau\r\n" << "s" << short_row << 1;
-    QTest::newRow("no UUID column") << QByteArray("ID;Anrede\r\nb2;Herr\r\n") << "b2" << QVariantMap() << -1;
-    QTest::newRow("no UUID column, no rows") << QByteArray("ID;Anrede\r\n") << "b2" << QVariantMap() << 0;
-    QTest::newRow("not UTF-8") << kHeader + "b2;Fr\xe4u\r\n" << "b2" << QVariantMap() << -1;
+    QTest::newRow("in the header's order, not by name")
+            << QByteArray("Ort;UUID;Vorname;Anrede\r\nQuorndel;b2;Bernd;Herr\r\n") << "b2"
+            << Record{{"Ort", "Quorndel"}, {"UUID", "b2"}, {"Vorname", "Bernd"}, {"Anrede", "Herr"}} << 1;
+    QTest::newRow("two columns of one name: the first place, the later value")
+            << QByteArray("UUID;Ort;Vorname;Ort\r\nb2;Alt;Bernd;Neu\r\n") << "b2"
+            << Record{{"UUID", "b2"}, {"Ort", "Neu"}, {"Vorname", "Bernd"}} << 1;
+    QTest::newRow("no UUID column") << QByteArray("ID;Anrede\r\nb2;Herr\r\n") << "b2" << Record() << -1;
+    QTest::newRow("no UUID column, no rows") << QByteArray("ID;Anrede\r\n") << "b2" << Record() << 0;
+    QTest::newRow("not UTF-8") << kHeader + "b2;Fr\xe4u\r\n" << "b2" << Record() << -1;
 }
 
 void TestDatabaseFile::find_record()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, uuid);
-    QFETCH(QVariantMap, record);
+    QFETCH(database_file::Record, record);
     QFETCH(int, visited);
 
     write_bytes(path(), bytes);
     int seen = 0;
     try {
-        const QVariantMap found = database_file::find_record(
+        const database_file::Record found = database_file::find_record(
                 path(), uuid, [&](const QStringList &, const CsvTable &, qsizetype) { ++seen; });
         QVERIFY(visited >= 0);
         QCOMPARE(found, record);
@@ -372,7 +379,7 @@ void TestDatabaseFile::find_record_shares_with_readers()
     write_bytes(path(), three_rows());
     LockHolderProcess reader(path(), "shared");
     QVERIFY(reader.locked());
-    QCOMPARE(database_file::find_record(path(), "a1").value("Vorname").toString(), QString("Anna"));
+    QCOMPARE(database_file::value_of(database_file::find_record(path(), "a1"), "Vorname").toString(), QString("Anna"));
     QVERIFY_THROWS_EXCEPTION(FileError, database_file::find_record(m_dir->file("fehlt.csv"), "a1"));
 }
 

@@ -25,8 +25,8 @@ class RecordScreen : public Screen {
     Q_OBJECT
 public:
     RecordScreen() : Screen(QStringLiteral("datensatz_screen"), QUrl()) {}
-    Q_INVOKABLE void update_details(const QVariantMap &details) { received.append(details); }
-    QList<QVariantMap> received;
+    Q_INVOKABLE void update_details(const database_file::Record &details) { received.append(details); }
+    QList<database_file::Record> received;
 };
 
 }  // namespace
@@ -158,8 +158,8 @@ void TestCard::double_click_hands_over_the_row_as_it_stands()
     QCOMPARE(SharedScreenManager::instance()->current(), QString("main_screen"));
     QVERIFY(FileJob::wait_for_all());
     QCOMPARE(record->received.size(), 1);
-    QCOMPARE(record->received[0].value("Strasse").toString(), QString("Am Teich"));
-    QCOMPARE(record->received[0].value("UUID").toString(), QString("b2"));
+    QCOMPARE(database_file::value_of(record->received[0], "Strasse").toString(), QString("Am Teich"));
+    QCOMPARE(database_file::value_of(record->received[0], "UUID").toString(), QString("b2"));
     QCOMPARE(record->received[0].size(), 8);
     QCOMPARE(SharedScreenManager::instance()->current(), QString("datensatz_screen"));
     QVERIFY(card->is_selected());  // then the left press selects

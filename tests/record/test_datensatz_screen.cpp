@@ -4,6 +4,7 @@
 
 #include "core/file_job.h"
 #include "core/locked_file.h"
+#include "data/database_file.h"
 #include "record/datensatz_screen.h"
 #include "shell/shared_screen_manager.h"
 #include "support/lock_holder_process.h"
@@ -32,13 +33,13 @@ const QByteArray kQrCodes = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\
                             "c2;" + kBen.toUtf8() + ";2024-07-30T08:15:30.123Z;kein Aktualisierungsdatum;g\xc3\xbcltig;Ede\r\n";
 
 // Anna's row as the overview hands it over.
-QVariantMap anna()
+database_file::Record anna()
 {
     return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
             {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
 }
 
-QVariantMap ben()
+database_file::Record ben()
 {
     return {{"UUID", kBen},       {"Anrede", "Herr"}, {"Vorname", "Ben"},     {"Nachname", "Meier"},
             {"Strasse", "Am Hang"}, {"Hausnummer", "3"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04712"}};
@@ -159,7 +160,7 @@ void TestDatensatzScreen::handover_shows_the_resident()
     DatensatzScreen *screen = make_screen();
     QAbstractItemModelTester tester(screen->details(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     // As the overview calls it, by name.
-    QVERIFY(QMetaObject::invokeMethod(screen, "update_details", Q_ARG(QVariantMap, anna())));
+    QVERIFY(QMetaObject::invokeMethod(screen, "update_details", Q_ARG(database_file::Record, anna())));
     QVERIFY(FileJob::wait_for_all());
 
     QCOMPARE(screen->get_selected_owner_uuid(), std::optional<QString>(kAnna));

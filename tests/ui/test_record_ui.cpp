@@ -5,6 +5,7 @@
 #include "core/file_job.h"
 #include "core/locked_file.h"
 #include "main/login_app.h"
+#include "data/database_file.h"
 #include "record/datensatz_screen.h"
 #include "record/qr_card.h"
 #include "shell/icons.h"
@@ -48,7 +49,7 @@ QByteArray codes_of_anna(int count)
     return out;
 }
 
-QVariantMap anna()
+database_file::Record anna()
 {
     return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
             {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
@@ -173,7 +174,7 @@ void TestRecordUi::cleanup()
 void TestRecordUi::show_anna()
 {
     // What the overview's double click does.
-    QVERIFY(QMetaObject::invokeMethod(m_screen, "update_details", Q_ARG(QVariantMap, anna())));
+    QVERIFY(QMetaObject::invokeMethod(m_screen, "update_details", Q_ARG(database_file::Record, anna())));
     QVERIFY(FileJob::wait_for_all());  // the codes' load
     SharedScreenManager::instance()->set_current("datensatz_screen");
     QTRY_VERIFY(item("detail_label_0") && item("detail_label_0")->isVisible());
