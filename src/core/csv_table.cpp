@@ -14,11 +14,12 @@ constexpr char16_t kSep = u';';
 
 bool is_line_end(char16_t c) { return c == u'\r' || c == u'\n'; }
 
-bool needs_quotes(QStringView field)
+// Whether csv::encode_field would quote `field` for rows ended by `line_end`.
+bool needs_quotes(QStringView field, bool cr_ends_lines)
 {
     for (const QChar c : field) {
         const char16_t u = c.unicode();
-        if (u == kSep || u == kQuote || u == u'\r' || u == u'\n')
+        if (u == kSep || u == kQuote || u == u'\n' || (cr_ends_lines && u == u'\r'))
             return true;
     }
     return false;
@@ -195,8 +196,9 @@ qsizetype CsvTable::find_uuid(QStringView uuid) const
     return -1;
 }
 
-void CsvTable::encode_row_at(QString &out, qsizetype row) const
+void CsvTable::encode_row_at(QString &out, qsizetype row, QStringView line_end) const
 {
+    const bool cr_ends_lines = line_end.contains(u'\r');
     const RowRef &r = m_rows[size_t(row)];
     if (r.count == 1 && field(row, 0).isEmpty()) {
         out.append(QLatin1String("\"\""));
@@ -205,19 +207,19 @@ void CsvTable::encode_row_at(QString &out, qsizetype row) const
             if (i > 0)
                 out.append(QChar(kSep));
             const QStringView f = field(row, i);
-            if (needs_quotes(f))
-                out.append(csv::encode_field(f.toString()));
+            if (needs_quotes(f, cr_ends_lines))
+                out.append(csv::encode_field(f.toString(), line_end));
             else
                 out.append(f);
         }
     }
-    out.append(csv::kLineEnd);
+    out.append(line_end);
 }
 
-void CsvTable::encode_rows(QString &out) const
+void CsvTable::encode_rows(QString &out, QStringView line_end) const
 {
     for (qsizetype r = 0; r < row_count(); ++r)
-        encode_row_at(out, r);
+        encode_row_at(out, r, line_end);
 }
 
 void CsvTable::encode_row(QString &out, const QStringList &fields)

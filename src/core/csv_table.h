@@ -35,8 +35,9 @@ public:
     // The first row whose field 0 is exactly `uuid`, or -1.
     qsizetype find_uuid(QStringView uuid) const;
 
-    // Every row as written to the file, each ended by CR LF.
-    void encode_rows(QString &out) const;
+    // Every row as written to the file, each ended by `line_end` (CR LF or
+    // LF), quoted as csv::encode_field does for that line end.
+    void encode_rows(QString &out, QStringView line_end = u"\r\n") const;
     // One row as written, ended by CR LF.
     static void encode_row(QString &out, const QStringList &fields);
 
@@ -51,7 +52,7 @@ private:
     };
 
     Span store(QStringView text);
-    void encode_row_at(QString &out, qsizetype row) const;
+    void encode_row_at(QString &out, qsizetype row, QStringView line_end) const;
 
     QString m_chars;           // the decoded text, then fields stored later
     std::vector<Span> m_spans;

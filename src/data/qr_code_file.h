@@ -19,8 +19,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qr_code_file {
@@ -53,6 +55,58 @@ OwnerRows owner_rows(QByteArrayView utf8, const std::optional<QString> &owner);
 // The statistics' read: every row after the header, under a shared lock.
 // Fails for an empty file (no header) and for text that is not UTF-8.
 CsvTable rows_after_header(const QString &path);
+
+// The header that a file made by the QR code creation starts with.
+QStringList standard_header();
+
+// The QR code creation's row: the six fields of Part 3.130's row, appended
+// after the last line under the exclusive lock, quoted where needed and ended
+// by CR LF. A missing or empty file gets the standard header first, so that
+// the code shows; a last line without its line end is ended first.
+void append_code(const QString &path, const QStringList &row);
+
+// The picker lookup: under a shared lock, field 5 of the first row (the
+// header included) whose field 0 equals `code`; empty when that row has fewer
+// than six fields or no row carries the code. Fails for text that is not
+// UTF-8.
+QString picker_name(const QString &path, const QString &code);
+
+// The picker save: under one exclusive lock from the read to the end of the
+// write, every row whose field 0 equals `code` gets `name` as field 5 (a row
+// of fewer than six fields gets it appended as one more field), and the whole
+// file is written back with LF after every line, a field quoted when it holds
+// ";", a double quote or a line feed. No code changes no row. Fails, writing
+// nothing, for a missing file and text that is not UTF-8.
+void save_picker(const QString &path, const std::optional<QString> &code, const QString &name);
+
+// The status refresh's view of the file: the header names as read, and every
+// line but blank ones as a row of fields in the file's column order.
+struct StatusRows {
+    QStringList header;
+    QList<QStringList> rows;
+};
+
+// The status refresh's read, under the exclusive lock. Fails for a missing
+// or empty file and for text that is not UTF-8.
+StatusRows read_status_rows(const QString &path);
+
+// What a status pass learnt of one code: its new UseDate (none: keep the
+// row's) and its Status.
+struct StatusChange {
+    std::optional<QString> use_date;
+    QString status;
+};
+using StatusChanges = QHash<QString, StatusChange>;  // by QR code UUID
+
+// The status rewrite: under one exclusive lock, reads the file as it stands
+// now, gives every row whose "UUID" field is a key of `changes` that change
+// (in the columns "UseDate" and "Status"), and writes the header as read and
+// every row back, padded with empty fields up to the header's width, CR LF
+// after every line, blank lines dropped. Rows appended or changed since the
+// pass read the file keep what they hold. A file without data rows is left
+// as it is; throws FileError for it (as for a missing file or text that is
+// not UTF-8).
+void rewrite_status(const QString &path, const StatusChanges &changes);
 
 // The widening of an old five-column file by the picker column "Abholer":
 // when the header line holds exactly four ";", it gains ";Abholer" and every

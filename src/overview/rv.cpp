@@ -6,7 +6,9 @@
 #include "overview/edit_entry_popup.h"
 #include "overview/overview_config.h"
 #include "overview/overview_print.h"
+#include "shell/shared_screen_manager.h"
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <string>
@@ -77,13 +79,32 @@ void RV::load_csv_data()
                        m_original = std::move(content.rows);
                        if (had_selection)
                            keep_selection_after_load(selected_uuid);
-                       update_table();
+                       show_rows(searched_or_all());
                    } catch (const LockError &e) {
                        error_log::error(QStringLiteral("Fehler beim Sperren der CSV-Datei: %s"), e.text());
+                       tell_file_in_use();
                    } catch (const std::exception &e) {
                        error_log::error(QStringLiteral("Fehler beim Laden der CSV-Daten: %s"), what(e));
                    }
                });
+}
+
+std::vector<int> RV::searched_or_all() const
+{
+    // The rows shown before the load point into the former rows: a search
+    // that cannot run shows all of the new ones.
+    try {
+        return searched_rows();
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim Filtern der Tabelle: %s"), what(e));
+        return newest_first();
+    }
+}
+
+void RV::tell_file_in_use()
+{
+    SharedScreenManager::instance()->show_snackbar(QStringLiteral(
+            "Die Datei wird gerade von einem anderen Benutzer verwendet. Bitte versuchen Sie es später erneut."));
 }
 
 void RV::keep_selection_after_load(const QString &selected_uuid)
@@ -93,12 +114,17 @@ void RV::keep_selection_after_load(const QString &selected_uuid)
     emit selectedCardChanged();
 }
 
+std::vector<int> RV::newest_first() const
+{
+    std::vector<int> rows(size_t(m_original.row_count()));
+    std::iota(rows.rbegin(), rows.rend(), 0);
+    return rows;
+}
+
 void RV::update_table()
 {
     try {
-        std::vector<int> rows(size_t(m_original.row_count()));
-        std::iota(rows.rbegin(), rows.rend(), 0);
-        show_rows(std::move(rows));
+        show_rows(newest_first());
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Aktualisieren der Tabelle: %s"), what(e));
     }
@@ -107,40 +133,48 @@ void RV::update_table()
 void RV::filter_table()
 {
     try {
-        const QStringList columns = column_names();
-        struct Condition {
-            qsizetype position;
-            QString text;
-        };
-        std::vector<Condition> conditions;
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            // Every column must be in the header, searched or not.
-            const qsizetype position = m_headers.indexOf(columns[c]);
-            if (position < 0)
-                throw std::runtime_error(
-                        QStringLiteral("Die Spalte \"%1\" fehlt in der Kopfzeile.").arg(columns[c]).toStdString());
-            if (!m_search[c].isEmpty())
-                conditions.push_back({position, m_search[c].toLower()});
-        }
-
-        std::vector<int> kept;
-        for (qsizetype r = 0; r < m_original.row_count(); ++r) {
-            bool keep = true;
-            for (const Condition &condition : conditions) {
-                // A row too short for a searched column does not match it.
-                if (condition.position >= m_original.field_count(r)
-                    || !contains_lowered(m_original.field(r, condition.position), condition.text)) {
-                    keep = false;
-                    break;
-                }
-            }
-            if (keep)
-                kept.push_back(int(r));
-        }
-        show_rows(std::move(kept));
+        show_rows(searched_rows());
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Filtern der Tabelle: %s"), what(e));
     }
+}
+
+std::vector<int> RV::searched_rows() const
+{
+    if (std::all_of(m_search.cbegin(), m_search.cend(), [](const QString &text) { return text.isEmpty(); }))
+        return newest_first();
+
+    const QStringList columns = column_names();
+    struct Condition {
+        qsizetype position;
+        QString text;
+    };
+    std::vector<Condition> conditions;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        // Every column must be in the header, searched or not.
+        const qsizetype position = m_headers.indexOf(columns[c]);
+        if (position < 0)
+            throw std::runtime_error(
+                    QStringLiteral("Die Spalte \"%1\" fehlt in der Kopfzeile.").arg(columns[c]).toStdString());
+        if (!m_search[c].isEmpty())
+            conditions.push_back({position, m_search[c].toLower()});
+    }
+
+    std::vector<int> kept;
+    for (qsizetype r = 0; r < m_original.row_count(); ++r) {
+        bool keep = true;
+        for (const Condition &condition : conditions) {
+            // A row too short for a searched column does not match it.
+            if (condition.position >= m_original.field_count(r)
+                || !contains_lowered(m_original.field(r, condition.position), condition.text)) {
+                keep = false;
+                break;
+            }
+        }
+        if (keep)
+            kept.push_back(int(r));
+    }
+    return kept;
 }
 
 void RV::set_search_text(int column, const QString &text)

@@ -1,8 +1,8 @@
 #pragma once
 // The overview's resident list: the database file's rows in memory, shown
-// newest first, filtered by the seven search texts, with the list's single
-// selection and its row menu ("Bearbeiten"). RVView.qml draws it, each row
-// a Card.
+// as the seven search texts select them (all of them newest first while
+// every text is empty), with the list's single selection and its row menu
+// ("Bearbeiten"). RVView.qml draws it, each row a Card.
 
 #include "core/csv_table.h"
 #include "core/file_job.h"
@@ -55,13 +55,15 @@ public:
     QStringList search_texts() const { return m_search; }
     QStringList menu_items() const { return {QStringLiteral("Bearbeiten")}; }
 
-    // Reads the database file in the background, then shows every row,
-    // newest first.
+    // Reads the database file in the background, then shows what the search
+    // texts select. Another workstation's lock held past the bounded wait is
+    // logged and said in the window's snackbar.
     void load_csv_data();
     // Shows every row of original_data, newest first.
     Q_INVOKABLE void update_table();
-    // Shows the rows, in file order, in which every non-empty search text
-    // occurs in its column (case-insensitive).
+    // Shows what the search texts select: the rows, in file order, in which
+    // every non-empty search text occurs in its column (case-insensitive);
+    // every row newest first while all texts are empty.
     Q_INVOKABLE void filter_table();
     // A search field's new text; filters when it changed.
     Q_INVOKABLE void set_search_text(int column, const QString &text);
@@ -76,12 +78,16 @@ public:
     // An edited row in place of the row of original_data with its UUID.
     void replace_in_original_data(const QStringList &updated_entry);
 
+    // Says in the window's snackbar, in the file-locked dialog's words, that
+    // another workstation held the database file past the bounded wait.
+    static void tell_file_in_use();
+
     // The row menu's action: "Bearbeiten" opens the edit dialog for the
-    // selected resident's stored row.
+    // selected resident's stored row (a right press selects its row first).
     Q_INVOKABLE void menu_callback(const QString &text_item);
 
     int selected_card() const { return m_selected; }
-    // A left press on a shown row makes it the selected one.
+    // A left or right press on a shown row makes it the selected one.
     void select_row(int shown_row);
     // Whether the shown row is the selected resident's.
     bool is_selected_row(int shown_row) const;
@@ -103,6 +109,11 @@ signals:
     void menuCloseRequested();
 
 private:
+    std::vector<int> newest_first() const;
+    // The rows filter_table shows; throws when the header lacks a column.
+    std::vector<int> searched_rows() const;
+    // The same, or every row newest first when the search cannot run.
+    std::vector<int> searched_or_all() const;
     void show_rows(std::vector<int> rows);
     void keep_selection_after_load(const QString &selected_uuid);
 

@@ -7,6 +7,8 @@
 //   details <register> <uuid> <name>  one details save
 //   append <register> <uuid>          one new resident
 //   widen <qrcodes>                   the widening, once
+//   picker <qrcodes> <code> <name>    one picker save
+//   status <qrcodes> <code>           one status rewrite marking the code used
 //   screens <owner>                   in the working folder (config.ini): the resident list
 //                                     and the owner's QR list as the screens load them, then
 //                                     an edit of the first resident; prints "rows <n>",
@@ -97,6 +99,12 @@ int main(int argc, char **argv)
             database_file::append(args.value(1), resident(args.value(2), QStringLiteral("Neu")));
         else if (op == QLatin1String("widen"))
             qr_code_file::widen_file(args.value(1));
+        else if (op == QLatin1String("picker"))
+            qr_code_file::save_picker(args.value(1), args.value(2), args.value(3));
+        else if (op == QLatin1String("status"))
+            qr_code_file::rewrite_status(args.value(1),
+                                         {{args.value(2), {QStringLiteral("2026-12-20T10:00:00.000Z"),
+                                                           QStringLiteral("verwendet")}}});
         else if (op == QLatin1String("screens"))
             return screens(args.value(1));
         else {

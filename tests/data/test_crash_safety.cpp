@@ -171,6 +171,8 @@ void TestCrashSafety::killed_right_after_the_file_was_emptied_data()
     QTest::newRow("list rewrite") << QStringList{"edit", "%1", kUuid, "Bernadette"} << true;
     QTest::newRow("details save") << QStringList{"details", "%1", kUuid, "Bernadette"} << true;
     QTest::newRow("widening") << QStringList{"widen", "%1"} << false;
+    QTest::newRow("picker save") << QStringList{"picker", "%1", "c7", "Bernadette"} << false;
+    QTest::newRow("status rewrite") << QStringList{"status", "%1", "c7"} << false;
 }
 
 void TestCrashSafety::killed_right_after_the_file_was_emptied()
@@ -179,7 +181,9 @@ void TestCrashSafety::killed_right_after_the_file_was_emptied()
     QFETCH(QStringList, arguments);
     QFETCH(bool, on_register);
     const QString path = on_register ? db() : qr();
-    const QByteArray old = on_register ? register_with("A", 200) : old_qr_codes(200);
+    const QByteArray old = on_register ? register_with("A", 200)
+                           : arguments[0] == "widen" ? old_qr_codes(200)
+                                                     : qr_code_file::widen(old_qr_codes(200));
     write_bytes(path, old);
     arguments.replaceInStrings("%1", path);
 
@@ -223,6 +227,10 @@ void TestCrashSafety::size_limit_below_the_new_size_data()
     QTest::newRow("details save, no room for the journal")
             << "details" << small << qint64(small.size() + 5) << "Das Journal kann nicht geschrieben werden (nur";
     QTest::newRow("append") << "append" << small << qint64(small.size() + 20) << cut;
+    const QByteArray codes = qr_code_file::widen(old_big);
+    QTest::newRow("picker save") << "picker" << codes << qint64(codes.size() + 100) << cut;
+    QTest::newRow("status rewrite") << "status" << codes << qint64(codes.size() + 100) << cut;
+    QTest::newRow("QR code append") << "append_code" << codes << qint64(codes.size() + 20) << cut;
 }
 
 // As on a full disk or a quota: the file keeps its old content, and the
@@ -234,7 +242,7 @@ void TestCrashSafety::size_limit_below_the_new_size()
     QFETCH(QByteArray, before);
     QFETCH(qint64, limit);
     QFETCH(QString, cause);
-    const QString path = writer == "widen" ? qr() : db();
+    const QString path = QStringList{"widen", "picker", "status", "append_code"}.contains(writer) ? qr() : db();
     write_bytes(path, before);
 
     QString failure;
@@ -247,6 +255,16 @@ void TestCrashSafety::size_limit_below_the_new_size()
                 database_file::save_details(path, kUuid, {{"Vorname", QString(300, u'x')}});
             } else if (writer == "widen") {
                 qr_code_file::widen_file(path);
+            } else if (writer == "picker") {
+                qr_code_file::save_picker(path, QString("c7"), QString(300, u'x'));
+            } else if (writer == "status") {
+                // Every row's use date grows past the limit.
+                qr_code_file::StatusChanges all;
+                for (int i = 0; i < 300; ++i)
+                    all.insert("c" + QString::number(i), {QString(40, u'9'), "verwendet"});
+                qr_code_file::rewrite_status(path, all);
+            } else if (writer == "append_code") {
+                qr_code_file::append_code(path, {"neu", kUuid, QString(300, u'x')});
             } else {
                 database_file::append(path, {"neu", "Frau", QString(300, u'x')});
             }
