@@ -26,11 +26,13 @@ Item {
 
     // The box keeps its size; its rows run on below it as they need.
     Item {
+        id: box
         width: 700
         height: 250
         anchors.centerIn: parent
 
         Column {
+            id: form
             anchors.top: parent.top
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 24
@@ -105,23 +107,27 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
 
                 Button {
+                    id: loginButton
                     objectName: "login_button"
                     anchors.centerIn: parent
                     text: "Anmelden"
                     highlighted: true
                     onPressed: root.screen.submit()
                 }
+
+                // Beside the button, so that it shows in a low window too.
+                BusyIndicator {
+                    objectName: "busy_indicator"
+                    anchors.left: loginButton.right
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: loginButton.verticalCenter
+                    width: 40
+                    height: 40
+                    running: root.screen.busy
+                    visible: running
+                }
             }
         }
-    }
-
-    BusyIndicator {
-        objectName: "busy_indicator"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
-        running: root.screen.busy
-        visible: running
     }
 
     ToolButton {

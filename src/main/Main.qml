@@ -12,6 +12,10 @@ ApplicationWindow {
     visible: false
     width: 1280
     height: 800
+    // The screens are laid out for no less: a screen of 1024 x 700 with the
+    // window's title bar (and the taskbar) above and below it.
+    minimumWidth: 1024
+    minimumHeight: 640
     Material.theme: Material.Light
     Material.primary: Material.Teal
     Material.accent: Material.Teal

@@ -19,21 +19,19 @@ Dialog {
     onClosed: dialog.dismiss()
     Component.onCompleted: apiUrl.forceActiveFocus()
 
-    component SettingField: TextField {
-        width: 380
-        height: 40
-        selectByMouse: true
+    component SettingField: FormField {
+        width: root.availableWidth
     }
 
     contentItem: Column {
-        padding: 10
-        spacing: 10
-        width: 400
+        // Room above the first field for its label once it floats.
+        topPadding: 8
+        spacing: 16
 
         SettingField {
             id: apiUrl
             objectName: "api_url_field"
-            placeholderText: "API URL"
+            label: "API URL"
             text: root.dialog.api_url
             onTextChanged: root.dialog.api_url = text
             KeyNavigation.tab: httpProxy
@@ -41,7 +39,7 @@ Dialog {
         SettingField {
             id: httpProxy
             objectName: "http_proxy_field"
-            placeholderText: "HTTP Proxy"
+            label: "HTTP Proxy"
             text: root.dialog.http_proxy
             onTextChanged: root.dialog.http_proxy = text
             KeyNavigation.tab: httpsProxy
@@ -49,7 +47,7 @@ Dialog {
         SettingField {
             id: httpsProxy
             objectName: "https_proxy_field"
-            placeholderText: "HTTPS Proxy"
+            label: "HTTPS Proxy"
             text: root.dialog.https_proxy
             onTextChanged: root.dialog.https_proxy = text
             KeyNavigation.tab: pathDatabase
@@ -57,7 +55,7 @@ Dialog {
         SettingField {
             id: pathDatabase
             objectName: "path_database_field"
-            placeholderText: "Datenbank Pfad (csv)"
+            label: "Datenbank Pfad (csv)"
             text: root.dialog.path_database
             onTextChanged: root.dialog.path_database = text
             KeyNavigation.tab: pathQrcodes
@@ -65,28 +63,25 @@ Dialog {
         SettingField {
             id: pathQrcodes
             objectName: "path_qrcodes_field"
-            placeholderText: "QRCodes Pfad (csv)"
+            label: "QRCodes Pfad (csv)"
             text: root.dialog.path_qrcodes
             onTextChanged: root.dialog.path_qrcodes = text
             KeyNavigation.tab: apiUrl
         }
     }
 
-    footer: DialogButtonBox {
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: "settings_cancel"
             text: "Abbrechen"
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            tone: root.Material.foreground
             onClicked: root.dialog.dismiss()
         }
-        Button {
+        DialogButton {
             objectName: "settings_save"
             text: "Speichern"
-            highlighted: true
-            height: 40
+            raised: true
             // Closing is the dialog's own decision: a failed save stays open.
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onReleased: root.dialog.save_settings()
         }
     }

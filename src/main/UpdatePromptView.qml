@@ -22,19 +22,17 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    footer: DialogButtonBox {
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: "update_cancel"
             text: "ABBRECHEN"
-            flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            tone: root.Material.foreground
             onClicked: root.prompt.dismiss()
         }
-        Button {
+        DialogButton {
             objectName: "update_accept"
             text: "UPDATE"
-            highlighted: true
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            raised: true
             onClicked: root.prompt.accept()
         }
     }

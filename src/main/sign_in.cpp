@@ -5,9 +5,9 @@
 #include "core/app_config.h"
 #include "core/console.h"
 #include "core/error_log.h"
+#include "main/json_answer.h"
 #include "main/main_config.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -72,17 +72,16 @@ void LoginApp::handle_sign_in_answer(const QString &username, const HttpResponse
             return;
         }
 
-        QJsonParseError parse_error;
-        const QJsonDocument document = QJsonDocument::fromJson(response.body, &parse_error);
-        if (parse_error.error != QJsonParseError::NoError) {
+        const json_answer::Answer parsed = json_answer::read(response.body);
+        if (!parsed.is_json) {
             error_log::error(QStringLiteral("Failed to decode JSON from response."));
             error_log::error(QString::fromUtf8(response.body));
             emit snackbar(QStringLiteral("Ein Fehler ist aufgetreten. Bitte versuchen Sie es erneut."));
             return;
         }
-        if (!document.isObject())
+        if (!parsed.object)
             throw std::runtime_error("Die Antwort ist kein JSON-Objekt");
-        const QJsonObject answer = document.object();
+        const QJsonObject &answer = *parsed.object;
 
         const QJsonValue jwt = answer.value(QStringLiteral("jwt"));
         save_token_to_file(jwt.isString() ? std::optional<QString>(jwt.toString()) : std::nullopt);

@@ -5,11 +5,11 @@
 #include "core/console.h"
 #include "core/error_log.h"
 #include "core/text_file.h"
+#include "main/json_answer.h"
 #include "main/login_app.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -93,14 +93,18 @@ void LoginApp::handle_release_answer(const HttpResponse &response)
     if (response.status != 200)
         return;
 
-    QJsonParseError parse_error;
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parse_error);
-    if (parse_error.error != QJsonParseError::NoError) {
-        error_log::error(QStringLiteral("Fehler beim Überprüfen auf Updates: %s"), parse_error.errorString());
+    const json_answer::Answer parsed = json_answer::read(response.body);
+    if (!parsed.is_json) {
+        error_log::error(QStringLiteral("Fehler beim Überprüfen auf Updates: %s"), parsed.error_text);
         return;
     }
-    const QJsonValue tag = document.object().value(QStringLiteral("tag_name"));
-    if (!document.isObject() || !tag.isString()) {
+    if (!parsed.object) {
+        error_log::error(QStringLiteral("Allgemeiner Fehler bei der Update-Prüfung: %s"),
+                         QStringLiteral("Die Antwort ist kein JSON-Objekt"));
+        return;
+    }
+    const QJsonValue tag = parsed.object->value(QStringLiteral("tag_name"));
+    if (!tag.isString()) {
         error_log::error(QStringLiteral("Allgemeiner Fehler bei der Update-Prüfung: %s"),
                          QStringLiteral("Die Antwort enthält keinen Text tag_name"));
         return;

@@ -3,13 +3,17 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Dashboard
 
-// One resident row: its values in equal columns on the row's background.
+// One resident row: its seven values on the row's background, each in the
+// column of its search field, the text where the field's text starts.
 Rectangle {
     id: root
 
     required property int index
     required property var fields
     property RV rv
+    property real columnWidth
+    property real columnSpacing
+    property real textInset
 
     // The row menu is to open at (x, y) of this row.
     signal menuRequested(real x, real y)
@@ -28,21 +32,21 @@ Rectangle {
     Row {
         id: values
 
-        readonly property real cellWidth: card.labels.length > 0
-            ? (width - spacing * (card.labels.length - 1)) / card.labels.length : 0
-
-        anchors.fill: parent
-        anchors.margins: 10
-        spacing: 10
+        height: parent.height
+        spacing: root.columnSpacing
 
         Repeater {
             model: card.labels
 
             Label {
+                required property int index
                 required property string modelData
 
-                width: values.cellWidth
+                objectName: "row_value_" + index
+                width: root.columnWidth
                 height: values.height
+                leftPadding: root.textInset
+                rightPadding: root.textInset
                 text: modelData
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -35,7 +35,7 @@ Dialog {
             Repeater {
                 model: dialog.popup ? dialog.popup.columns : []
 
-                EntryField {
+                FormField {
                     id: field
 
                     required property int index
@@ -46,7 +46,7 @@ Dialog {
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
                     Layout.preferredHeight: 40
-                    placeholderText: "Geben Sie " + modelData + " ein"
+                    label: "Geben Sie " + modelData + " ein"
                     activeFocusOnTab: false
                     Component.onCompleted: text = dialog.popup.texts[index]
                     onTextChanged: if (dialog.popup) dialog.popup.set_text(index, text)
@@ -66,26 +66,20 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-
-        Item { Layout.fillWidth: true }
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: "edit_cancel"
             enabled: !(dialog.popup && dialog.popup.job.running)
             text: "Abbrechen"
-            flat: true
+            tone: dialog.Material.foreground
             onReleased: if (dialog.popup) dialog.popup.dismiss_dialog()
         }
-        Button {
+        DialogButton {
             objectName: "edit_save"
             enabled: !(dialog.popup && dialog.popup.job.running)
-            Layout.preferredHeight: 40
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
             text: "Speichern"
-            highlighted: true
-            Material.accent: Qt.rgba(0, 0, 1, 1)
+            raised: true
+            tone: Qt.rgba(0, 0, 1, 1)
             onPressed: if (dialog.popup) dialog.popup.save_entry()
         }
     }

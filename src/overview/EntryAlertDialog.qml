@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Dashboard
 
 // A message of the add or edit dialog: made anew for each message, closed
 // only by "OK".
@@ -23,17 +24,11 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    footer: Item {
-        implicitHeight: okButton.implicitHeight + 16
-
-        Button {
-            id: okButton
+    footer: DialogFooter {
+        DialogButton {
             objectName: "alert_ok"
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
             text: "OK"
-            flat: true
+            tone: dialog.Material.foreground
             onClicked: dialog.close()
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
+import Dashboard
 
 // The database file is locked by another workstation: "Erneut versuchen"
 // saves again, "Abbrechen" (or a click outside) only closes this dialog.
@@ -22,22 +22,17 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    footer: RowLayout {
-        spacing: 8
-
-        Item { Layout.fillWidth: true }
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: "file_locked_cancel"
             text: "Abbrechen"
-            flat: true
+            tone: dialog.Material.foreground
             onClicked: dialog.close()
         }
-        Button {
+        DialogButton {
             objectName: "file_locked_retry"
-            Layout.rightMargin: 16
             text: "Erneut versuchen"
-            flat: true
-            Material.background: Qt.rgba(0, 0.588, 0.533, 1)
+            raised: true
             onClicked: {
                 dialog.close()
                 dialog.retry()

@@ -34,63 +34,66 @@ Item {
                 Layout.margins: 20
                 spacing: 0
 
-                // 60 high (110 on macOS); the fields of 50 stand centred in it.
+                // 60 high (110 on macOS); the fields of 50 stand centred in it,
+                // in equal columns the list's rows follow.
                 Item {
+                    id: searchBar
+
+                    readonly property real columnSpacing: 10
+                    // Where a field's text starts, and a row's value with it.
+                    readonly property real textInset: 10
+                    readonly property int columnCount: root.screen.rv.columns.length
+                    readonly property real columnWidth:
+                        (width - addBox.width - columnSpacing * columnCount) / columnCount
+
                     objectName: "search_bar"
                     Layout.fillWidth: true
                     Layout.preferredHeight: root.screen.search_bar_height
 
-                    RowLayout {
-                        anchors.fill: parent
-                        spacing: 10
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: searchBar.columnSpacing
 
                         Repeater {
                             model: root.screen.rv.columns
 
-                            TextField {
+                            SearchField {
                                 required property int index
                                 required property string modelData
 
                                 objectName: "search_" + modelData
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
-                                Layout.preferredHeight: 50
-                                Layout.minimumHeight: 50
-                                Layout.alignment: Qt.AlignVCenter
-                                leftPadding: 10
-                                rightPadding: 10
-                                placeholderText: "Suche " + modelData + "..."
+                                width: searchBar.columnWidth
+                                height: 50
+                                leftPadding: searchBar.textInset
+                                rightPadding: searchBar.textInset
+                                label: "Suche " + modelData + "..."
+                                surface: root.Material.background
                                 Component.onCompleted: text = root.screen.rv.search_texts[index]
                                 onTextChanged: root.screen.rv.set_search_text(index, text)
-                                background: Rectangle {
-                                    radius: 4
-                                    color: "transparent"
-                                    border.width: parent.activeFocus ? 2 : 1
-                                    border.color: parent.activeFocus ? parent.Material.accentColor
-                                                                     : parent.Material.hintTextColor
-                                }
                             }
                         }
+                    }
 
-                        Item {
-                            Layout.preferredWidth: 48
-                            Layout.preferredHeight: 48
-                            Layout.alignment: Qt.AlignVCenter
+                    Item {
+                        id: addBox
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 48
+                        height: 48
 
-                            RoundButton {
-                                objectName: "add_button"
-                                anchors.centerIn: parent
-                                width: 48
-                                height: 48
-                                padding: 0
-                                flat: true
-                                contentItem: MdiIcon {
-                                    name: "plus-circle-outline"
-                                    size: 44
-                                    color: Material.foreground
-                                }
-                                onPressed: root.screen.open_popup()
+                        RoundButton {
+                            objectName: "add_button"
+                            anchors.centerIn: parent
+                            width: 48
+                            height: 48
+                            padding: 0
+                            flat: true
+                            contentItem: MdiIcon {
+                                name: "plus-circle-outline"
+                                size: 44
+                                color: Material.foreground
                             }
+                            onPressed: root.screen.open_popup()
                         }
                     }
                 }
@@ -99,6 +102,9 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     rv: root.screen.rv
+                    columnWidth: searchBar.columnWidth
+                    columnSpacing: searchBar.columnSpacing
+                    textInset: searchBar.textInset
                 }
             }
         }

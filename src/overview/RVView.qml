@@ -9,6 +9,10 @@ Item {
     id: root
 
     required property RV rv
+    // The search fields' columns: each row's values stand under them.
+    property real columnWidth
+    property real columnSpacing
+    property real textInset
 
     ListView {
         id: list
@@ -22,6 +26,9 @@ Item {
         delegate: CardView {
             width: ListView.view.width
             rv: root.rv
+            columnWidth: root.columnWidth
+            columnSpacing: root.columnSpacing
+            textInset: root.textInset
             onMenuRequested: (x, y) => menu.popup(this, x, y)
         }
     }

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Dashboard
 
-// The statistics: sidebar and the month table ("Monat", "Verwendet"), all
-// thirteen rows on one page.
+// The statistics: sidebar and the month table ("Monat", "Verwendet"), its
+// thirteen rows scrolling when the window is too short for them.
 Item {
     id: root
 
@@ -32,59 +32,75 @@ Item {
                 padding: 20
                 Material.elevation: 0
 
-                Column {
-                    width: parent.width
+                Flickable {
+                    id: scroller
+                    objectName: "month_table_scroll"
+                    anchors.fill: parent
+                    contentWidth: width
+                    contentHeight: table.height
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    // Always shown while rows lie out of view, so that a short
+                    // window says there is more.
+                    ScrollBar.vertical: ScrollBar {
+                        policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                    }
 
-                    component TableRow: Row {
-                        id: tableRow
+                    Column {
+                        id: table
+                        width: scroller.width
 
-                        property string monthText
-                        property string countText
-                        property bool header: false
+                        component TableRow: Row {
+                            id: tableRow
 
-                        height: 48
-                        spacing: 24
+                            property string monthText
+                            property string countText
+                            property bool header: false
 
-                        Label {
-                            // A column is 30 wide at the least and grows to fit its texts.
-                            width: Math.max(30, implicitWidth, 140)
-                            height: parent.height
-                            verticalAlignment: Text.AlignVCenter
-                            text: tableRow.monthText
-                            font.bold: tableRow.header
+                            height: 48
+                            spacing: 24
+
+                            Label {
+                                // A column is 30 wide at the least and grows to fit its texts.
+                                width: Math.max(30, implicitWidth, 140)
+                                height: parent.height
+                                verticalAlignment: Text.AlignVCenter
+                                text: tableRow.monthText
+                                font.bold: tableRow.header
+                            }
+                            Label {
+                                width: Math.max(30, implicitWidth, 100)
+                                height: parent.height
+                                verticalAlignment: Text.AlignVCenter
+                                text: tableRow.countText
+                                font.bold: tableRow.header
+                            }
                         }
-                        Label {
-                            width: Math.max(30, implicitWidth, 100)
-                            height: parent.height
-                            verticalAlignment: Text.AlignVCenter
-                            text: tableRow.countText
-                            font.bold: tableRow.header
-                        }
-                    }
-
-                    TableRow {
-                        monthText: "Monat"
-                        countText: "Verwendet"
-                        header: true
-                    }
-                    Rectangle {
-                        width: parent.width
-                        height: 1
-                        color: Material.dividerColor
-                    }
-                    FileJobStatus {
-                        job: root.screen.job
-                    }
-                    Repeater {
-                        model: root.screen.table
 
                         TableRow {
-                            required property string month
-                            required property int count
+                            monthText: "Monat"
+                            countText: "Verwendet"
+                            header: true
+                        }
+                        Rectangle {
+                            width: parent.width
+                            height: 1
+                            color: Material.dividerColor
+                        }
+                        FileJobStatus {
+                            job: root.screen.job
+                        }
+                        Repeater {
+                            model: root.screen.table
 
-                            objectName: "month_row_" + month
-                            monthText: month
-                            countText: count
+                            TableRow {
+                                required property string month
+                                required property int count
+
+                                objectName: "month_row_" + month
+                                monthText: month
+                                countText: count
+                            }
                         }
                     }
                 }

@@ -103,7 +103,7 @@ void AddEntryPopup::save_entry()
                        }
                        if (m_rv) {
                            m_rv->append_to_original_data(entry);
-                           m_rv->update_table();
+                           m_rv->filter_table();  // the search fields still hold their texts
                        }
                        close();
                    });

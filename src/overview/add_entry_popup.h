@@ -1,7 +1,8 @@
 #pragma once
 // The add dialog: the seven values of a new resident, checked for being
 // filled, saved under a new resident UUID at the end of the database file,
-// and shown at the top of the list. AddEntryPopupView.qml draws it; the
+// and shown in the list as its search texts select (at the top while they
+// are empty). AddEntryPopupView.qml draws it; the
 // alert and the file-locked dialog are its messages.
 
 #include "core/file_job.h"
@@ -37,8 +38,8 @@ public:
     // the first empty one.
     Q_INVOKABLE bool validate_fields();
     Q_INVOKABLE void show_alert_dialog(const QString &message);
-    // "Speichern": checks, appends the row in the background, then shows it
-    // at the top and closes. Nothing while a save runs.
+    // "Speichern": checks, appends the row in the background, then shows the
+    // list as its search texts select and closes. Nothing while a save runs.
     Q_INVOKABLE void save_entry();
     Q_INVOKABLE void show_retry_dialog();
     // "Erneut versuchen": saves again, with a new UUID.

@@ -53,7 +53,7 @@ private:
 
 }  // namespace
 
-Card::Card(QObject *parent) : QObject(parent) {}
+Card::Card(QObject *parent) : QObject(parent) { on_text(); }
 
 void Card::set_rv(RV *rv)
 {
@@ -91,10 +91,13 @@ void Card::set_fields(const QStringList &fields)
 void Card::on_text()
 {
     try {
-        // The UUID is never shown; a value keeps its column whatever it holds.
+        // The UUID is never shown; value i stands under search field i
+        // whatever the row holds, so there are always seven, empty past the
+        // row's end.
         QStringList labels;
-        for (qsizetype i = 1; i < m_fields.size(); ++i)
-            labels.append(m_fields[i].trimmed());
+        const qsizetype columns = RV::column_names().size();
+        for (qsizetype i = 1; i <= columns; ++i)
+            labels.append(m_fields.value(i).trimmed());
         m_labels = labels;
         emit labelsChanged();
     } catch (const std::exception &e) {
@@ -153,6 +156,8 @@ void Card::on_touch_down(const QString &button, bool is_double_tap)
                           + (m_rv ? overview_print::list(m_rv->menu_items()) : QStringLiteral("None")));
             if (!m_rv)
                 throw std::runtime_error("Die Zeile gehört zu keiner Liste.");
+            // The menu acts on the row it opens at.
+            m_rv->select_row(m_index);
             emit menuRequested();
         } else if (button == QLatin1String("left")) {
             if (!m_rv)
@@ -185,6 +190,9 @@ void Card::hand_over()
             [](FileJob::Outcome<database_file::Record> outcome) {
                 try {
                     show_record(outcome.take());
+                } catch (const LockError &e) {
+                    error_log::error(QStringLiteral("Fehler bei on_touch_down in Card: %s"), what(e));
+                    RV::tell_file_in_use();
                 } catch (const std::exception &e) {
                     error_log::error(QStringLiteral("Fehler bei on_touch_down in Card: %s"), what(e));
                 }

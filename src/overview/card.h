@@ -1,8 +1,10 @@
 #pragma once
-// One row of the resident list: the resident's values in equal columns. A
-// left press selects it, a right press opens the row menu next to it, and a
-// double click hands the resident, read afresh from the database file, to
-// the record screen and shows that screen. CardView.qml draws it.
+// One row of the resident list: the resident's values in equal columns, each
+// under its search field. A left press selects it, a right press selects it
+// and opens the row menu next to it, and a double click hands the resident,
+// read afresh from the database file, to the record screen and shows that
+// screen; another workstation's lock held past the bounded wait is logged and
+// said in the window's snackbar. CardView.qml draws it.
 
 #include "data/database_file.h"
 #include "overview/rv.h"
@@ -23,7 +25,8 @@ class Card : public QObject {
     Q_PROPERTY(int index READ index WRITE set_index NOTIFY indexChanged)
     // The row's fields, the resident UUID first.
     Q_PROPERTY(QStringList fields READ fields WRITE set_fields NOTIFY fieldsChanged)
-    // What the columns show: the fields after the UUID, trimmed.
+    // What the seven columns show: fields 1 to 7, trimmed; empty where the
+    // row has none.
     Q_PROPERTY(QStringList labels READ labels NOTIFY labelsChanged)
     Q_PROPERTY(bool is_selected READ is_selected NOTIFY isSelectedChanged)
     Q_PROPERTY(QColor bg_color READ bg_color NOTIFY bgColorChanged)

@@ -40,14 +40,20 @@ void EditEntryPopup::save_entry()
             return;
         if (!m_rv)
             throw std::runtime_error("Die Liste der Bewohner fehlt.");
-        const QStringList updated_entry = QStringList{uuid()} + m_texts;
+        // Only the seven shown fields change; the UUID and any field after
+        // them stay as stored.
+        QStringList updated_entry = m_card_data;
+        while (updated_entry.size() < m_texts.size() + 1)
+            updated_entry.append(QString());
+        for (qsizetype i = 0; i < m_texts.size(); ++i)
+            updated_entry[i + 1] = m_texts[i];
         // The file first: the list shows only what the file holds.
         m_rv->save_to_csv(updated_entry, m_job, [this, updated_entry](const RV::SaveResult &result) {
             switch (result.outcome) {
             case RV::SaveResult::Outcome::Saved:
                 if (m_rv) {
                     m_rv->replace_in_original_data(updated_entry);
-                    m_rv->update_table();
+                    m_rv->filter_table();  // the search fields still hold their texts
                 }
                 close();
                 return;

@@ -1,7 +1,7 @@
 #pragma once
 // The edit dialog: a resident's seven stored values; its save writes them,
-// the resident UUID first and unchanged, into the database file and then
-// into the list. A failed write keeps the dialog open and says so (the
+// the resident UUID first and unchanged and any further fields of the row as
+// they were, into the database file and then into the list. A failed write keeps the dialog open and says so (the
 // file-locked dialog, or an alert). EditEntryPopupView.qml draws it.
 
 #include "core/file_job.h"

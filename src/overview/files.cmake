@@ -18,7 +18,7 @@ set(OVERVIEW_QML
   overview/CardView.qml
   overview/AddEntryPopupView.qml
   overview/EditEntryPopupView.qml
-  overview/EntryField.qml
+  overview/SearchField.qml
   overview/EntryAlertDialog.qml
   overview/EntryFileLockedDialog.qml
   overview/Sidebar.qml

@@ -4,7 +4,6 @@
 #include "core/console.h"
 #include "core/error_log.h"
 #include "overview/rv.h"
-#include "shell/shared_screen_manager.h"
 
 #include <QSysInfo>
 #include <stdexcept>
@@ -32,9 +31,7 @@ void MainScreen::on_enter()
         ResizableScreen::on_enter();
         console::line(QStringLiteral("Entering MainScreen"));
         m_title = QStringLiteral("Devivorod Pellvik - Übersicht");
-        emit titleChanged();
-        if (QWindow *window = SharedScreenManager::instance()->window())
-            window->setTitle(m_title);
+        emit titleChanged();  // the screen's own; the window keeps the program's name
         lade_datenbank_daten();
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Betreten des Hauptbildschirms: %s"), what(e));

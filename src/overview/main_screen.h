@@ -19,6 +19,7 @@ class MainScreen : public ResizableScreen {
     QML_UNCREATABLE("Made by the application after sign-in")
     // None when the construction failed; the screen then stays empty.
     Q_PROPERTY(RV *rv READ rv CONSTANT)
+    // Set at each entry; the window's own title stays the program's name.
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(int search_bar_height READ search_bar_height CONSTANT)
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Dashboard
 
 // The record screen's message dialog: titled "Fehlende Daten" whatever it
 // reports, modal, closed only by its "OK". Made anew for every message.
@@ -24,12 +25,11 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
-    footer: DialogButtonBox {
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: "alert_ok_button"
             text: "OK"
-            flat: true
-            onReleased: dialog.close()
+            onClicked: dialog.close()
         }
     }
 }

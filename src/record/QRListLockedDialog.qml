@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Dashboard
 
 // The QR list's file-locked dialog. "Erneut versuchen" runs the named
 // operation again and leaves the dialog open; a click outside closes it.
@@ -24,19 +25,19 @@ Dialog {
         text: "Die Datei wird gerade von einem anderen Benutzer verwendet. Bitte versuchen Sie es später erneut."
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        Button {
+    footer: DialogFooter {
+        DialogButton {
             objectName: "locked_cancel_button"
             text: "Abbrechen"
-            flat: true
-            onReleased: dialog.close()
+            // The quieter way out beside the action.
+            tone: dialog.Material.foreground
+            onClicked: dialog.close()
         }
-        Button {
+        DialogButton {
             objectName: "locked_retry_button"
             text: "Erneut versuchen"
-            flat: true
-            onReleased: dialog.retryRequested(dialog.methodName)
+            raised: true
+            onClicked: dialog.retryRequested(dialog.methodName)
         }
     }
 }

@@ -16,9 +16,13 @@ Item {
         clip: true
         model: root.list
         reuseItems: true
+        spacing: 8
         boundsBehavior: Flickable.StopAtBounds
         delegate: QRCardView {}
-        ScrollBar.vertical: ScrollBar {}
+        // Shown whenever there is more than fits, not only while scrolling.
+        ScrollBar.vertical: ScrollBar {
+            policy: view.contentHeight > view.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
     }
 
     FileJobShield {

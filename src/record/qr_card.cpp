@@ -33,6 +33,12 @@ std::optional<QString> as_date_and_time(const QString &text)
             .arg(date.toString(QStringLiteral("yyyy-MM-dd")), time.toString(QStringLiteral("HH:mm:ss")));
 }
 
+const QRegularExpression &shown_date_and_time()
+{
+    static const QRegularExpression form(QStringLiteral("^Datum: (\\S+) Uhrzeit: (\\S+)$"));
+    return form;
+}
+
 bool is_uuid_text(QString text)
 {
     if (text.startsWith(u'{') && text.endsWith(u'}'))
@@ -93,6 +99,27 @@ QString QRCard::display_item(const QString &item)
     console::line(QStringLiteral("Konnte ") + trimmed
                   + QStringLiteral(" nicht in ein datetime-Objekt umwandeln. Überprüfen Sie das Format."));
     return trimmed;
+}
+
+QStringList QRCard::wrapped_labels() const
+{
+    QStringList out;
+    for (const QString &label : m_labels)
+        out.append(wrapped(label));
+    return out;
+}
+
+QString QRCard::wrapped(const QString &shown)
+{
+    constexpr QChar kZeroWidthSpace(0x200B);
+    constexpr QChar kNoBreakSpace(0x00A0);
+    if (is_uuid_text(shown))
+        return QString(shown).replace(u'-', QString(u'-') + kZeroWidthSpace);
+    const QRegularExpressionMatch m = shown_date_and_time().match(shown);
+    if (m.hasMatch())
+        return QStringLiteral("Datum:") + kNoBreakSpace + m.captured(1) + QStringLiteral(" Uhrzeit:")
+               + kNoBreakSpace + m.captured(2);
+    return shown;
 }
 
 void QRCard::rebuild()

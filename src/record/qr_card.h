@@ -24,6 +24,9 @@ class QRCard : public QObject {
     Q_PROPERTY(QStringList labels READ labels NOTIFY fieldsChanged)
     // Check box, image (when there is one), code label, labels, pencil button.
     Q_PROPERTY(int child_count READ child_count NOTIFY fieldsChanged)
+    // The code text and the labels as the card lays them out (see wrapped()).
+    Q_PROPERTY(QString wrapped_code READ wrapped_code NOTIFY fieldsChanged)
+    Q_PROPERTY(QStringList wrapped_labels READ wrapped_labels NOTIFY fieldsChanged)
 
 public:
     explicit QRCard(QObject *parent = nullptr);
@@ -43,12 +46,22 @@ public:
     QString qr_image() const;
     QStringList labels() const { return m_labels; }
     int child_count() const { return m_child_count; }
+    QString wrapped_code() const { return wrapped(m_code); }
+    QStringList wrapped_labels() const;
 
     // An item as the card shows it: trimmed, and a server timestamp
     // ("%Y-%m-%dT%H:%M:%S.%fZ") as "Datum: %Y-%m-%d Uhrzeit: %H:%M:%S" in the
     // time written (UTC). A timestamp-like item that does not parse is shown
     // as it stands, with a console line.
     static QString display_item(const QString &item);
+
+    // A shown text with its line breaks steered for a narrow card, the
+    // characters otherwise the same: a UUID may break after each of its
+    // hyphens (a zero-width space there, since Unicode line breaking allows
+    // no break between a hyphen and a digit), and "Datum:" and "Uhrzeit:"
+    // stay on the line of their value (no-break spaces), so a date wraps
+    // only between its date and its time.
+    static QString wrapped(const QString &shown);
 
 signals:
     void fieldsChanged();

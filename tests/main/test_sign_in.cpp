@@ -138,10 +138,18 @@ void TestSignIn::answers_data()
                                << QStringList{"ERROR - Fehler bei der Anmeldung: Wert von user ist kein Objekt"}
                                << kUnexpected << QByteArray("t") << QByteArray()
                                << QString("login_screen");
-    QTest::newRow("JSON not an object") << 200 << QByteArray("[1,2]") << 0
-                                        << QStringList{"ERROR - Fehler bei der Anmeldung: Die Antwort ist kein JSON-Objekt"}
-                                        << kUnexpected << QByteArray() << QByteArray()
-                                        << QString("login_screen");
+    // JSON, but no object: a wrong answer, not an unreadable one.
+    for (const char *body : {"[1,2]", "[]", "123", "null", "\"abc\"", " true "})
+        QTest::addRow("JSON not an object: %s", body)
+            << 200 << QByteArray(body) << 0
+            << QStringList{"ERROR - Fehler bei der Anmeldung: Die Antwort ist kein JSON-Objekt"}
+            << kUnexpected << QByteArray() << QByteArray() << QString("login_screen");
+    // Near misses of a lone value stay unreadable.
+    for (const char *body : {"1,2", "nul", "1],[2", "\"abc", "  "})
+        QTest::addRow("not JSON: %s", body)
+            << 200 << QByteArray(body) << 0
+            << QStringList{"ERROR - Failed to decode JSON from response.", QString("ERROR - ") + body}
+            << kNotJson << QByteArray() << QByteArray() << QString("login_screen");
     QTest::newRow("timeout") << 200 << full << 3000 << QStringList{"ERROR - Netzwerk-Timeout aufgetreten"}
                              << kTimeout << QByteArray() << QByteArray()
                              << QString("login_screen");

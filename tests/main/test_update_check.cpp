@@ -108,8 +108,13 @@ void TestUpdateCheck::answers_data()
                                    << QStringList{"ERROR - Fehler beim Überprüfen auf Updates: "};
     QTest::newRow("no tag_name") << QByteArray("1.4.2") << 200 << QByteArray(R"({"name":"x"})") << ""
                                  << QStringList{"ERROR - Allgemeiner Fehler bei der Update-Prüfung: "};
-    QTest::newRow("not an object") << QByteArray("1.4.2") << 200 << QByteArray(R"(["1.4.3"])") << ""
-                                   << QStringList{"ERROR - Allgemeiner Fehler bei der Update-Prüfung: "};
+    for (const char *body : {R"(["1.4.3"])", "[]", "123", "null", R"("1.4.3")", "false"})
+        QTest::addRow("not an object: %s", body)
+            << QByteArray("1.4.2") << 200 << QByteArray(body) << ""
+            << QStringList{"ERROR - Allgemeiner Fehler bei der Update-Prüfung: Die Antwort ist kein JSON-Objekt"};
+    for (const char *body : {"1.4.3", R"("1.4.3)", "1,2"})
+        QTest::addRow("not JSON: %s", body) << QByteArray("1.4.2") << 200 << QByteArray(body) << ""
+                                            << QStringList{"ERROR - Fehler beim Überprüfen auf Updates: "};
     QTest::newRow("too slow") << QByteArray("1.4.2") << -1 << QByteArray() << ""
                               << QStringList{"ERROR - Fehler beim Überprüfen auf Updates: "};
 }

@@ -5,6 +5,7 @@
 #include "overview/card.h"
 #include "core/file_job.h"
 #include "data/database_file.h"
+#include "overview/edit_entry_popup.h"
 #include "overview/rv.h"
 #include "shell/shared_screen_manager.h"
 #include "support/lock_holder_process.h"
@@ -93,11 +94,22 @@ void TestCard::labels_data()
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QString>("uuid");
 
-    QTest::newRow("empty") << QStringList() << QStringList() << QString();
-    QTest::newRow("only a UUID") << QStringList{" a1 "} << QStringList() << "a1";
-    QTest::newRow("trimmed") << QStringList{"a1", " Frau ", "Anna\t"} << QStringList{"Frau", "Anna"} << "a1";
+    // Seven columns whatever the row holds: value i under search field i.
+    const auto seven = [](QStringList values) {
+        while (values.size() < 7)
+            values.append(QString());
+        return values;
+    };
+    QTest::newRow("empty") << QStringList() << seven({}) << QString();
+    QTest::newRow("only a UUID") << QStringList{" a1 "} << seven({}) << "a1";
+    QTest::newRow("short row, trimmed") << QStringList{"a1", " Frau ", "Anna\t"} << seven({"Frau", "Anna"}) << "a1";
     QTest::newRow("a comma stays in its column") << QStringList{"a1", "Koch, Weber", "Weg; 1"}
-                                                 << QStringList{"Koch, Weber", "Weg; 1"} << "a1";
+                                                 << seven({"Koch, Weber", "Weg; 1"}) << "a1";
+    QTest::newRow("an empty value keeps its column") << QStringList{"a1", "Frau", "", "Meier"}
+                                                     << seven({"Frau", "", "Meier"}) << "a1";
+    QTest::newRow("fields past the seventh are not shown")
+            << QStringList{"a1", "1", "2", "3", "4", "5", "6", "7", "8", "9"}
+            << QStringList{"1", "2", "3", "4", "5", "6", "7"} << "a1";
 }
 
 void TestCard::labels()
@@ -125,11 +137,24 @@ void TestCard::presses_select_and_open_the_menu()
     QVERIFY(first->is_selected());
     QCOMPARE(first->bg_color(), grey);
 
-    // Right: the menu opens next to the row, the selection stays.
+    // Right: the row is selected first, so that the menu acts on it, then
+    // the menu opens next to it.
+    QList<bool> selected_at_menu;
+    connect(second.get(), &Card::menuRequested, this, [&] { selected_at_menu.append(second->is_selected()); });
     second->on_touch_down("right", false);
     QCOMPARE(menu.count(), 1);
-    QVERIFY(first->is_selected() && !second->is_selected());
+    QCOMPARE(selected_at_menu, QList<bool>{true});
+    QVERIFY(!first->is_selected() && second->is_selected());
+    QCOMPARE(first->bg_color(), white);
+    QCOMPARE(second->bg_color(), grey);
+    QCOMPARE(m_rv->selected_card(), 1);
+    // "Bearbeiten" edits the row clicked, not the one selected before.
+    QSignalSpy edits(m_rv.get(), &RV::editEntryOpened);
+    m_rv->menu_callback("Bearbeiten");
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(edits.at(0).at(0).value<EditEntryPopup *>()->card_data(), m_rv->entry(1));
 
+    first->on_touch_down("left", false);
     for (const char *button : {"middle", "scrollup", "scrolldown"})
         second->on_touch_down(button, false);
     QVERIFY(first->is_selected() && !second->is_selected());
@@ -137,7 +162,6 @@ void TestCard::presses_select_and_open_the_menu()
 
     second->on_touch_down("left", false);
     QVERIFY(!first->is_selected() && second->is_selected());
-    QCOMPARE(first->bg_color(), white);
     second->on_touch_down("left", false);  // stays selected
     QVERIFY(second->is_selected());
     QCOMPARE(m_rv->selected_card(), 1);
@@ -179,22 +203,30 @@ void TestCard::hand_over_failures_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("snackbar");  // empty: none
 
     const QString prefix = "ERROR - Fehler bei on_touch_down in Card: ";
-    QTest::newRow("no record screen") << "no screen" << prefix + "No Screen with name \"datensatz_screen\".";
-    QTest::newRow("file missing") << "missing" << prefix + "datenbank.csv: Die Datei wurde nicht gefunden.";
-    QTest::newRow("locked by a writer") << "locked" << prefix + "datenbank.csv: ";
-    QTest::newRow("no UUID column") << "header" << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\".";
+    QTest::newRow("no record screen") << "no screen" << prefix + "No Screen with name \"datensatz_screen\"." << QString();
+    QTest::newRow("file missing") << "missing" << prefix + "datenbank.csv: Die Datei wurde nicht gefunden." << QString();
+    QTest::newRow("locked by a writer")
+            << "locked" << prefix + "datenbank.csv: "
+            << "Die Datei wird gerade von einem anderen Benutzer verwendet. Bitte versuchen Sie es später erneut.";
+    QTest::newRow("no UUID column") << "header" << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\"."
+                                    << QString();
     QTest::newRow("byte-order mark before UUID")
-            << "marked" << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\". Die Datei beginnt mit "
-                                    "einer Byte-Order-Markierung (BOM).";
+            << "marked"
+            << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\". Die Datei beginnt mit "
+                        "einer Byte-Order-Markierung (BOM)."
+            << QString();
 }
 
 void TestCard::hand_over_failures()
 {
     QFETCH(QString, failure);
     QFETCH(QString, log);
+    QFETCH(QString, snackbar);
 
+    QSignalSpy snackbars(SharedScreenManager::instance(), &SharedScreenManager::snackbarRequested);
     auto *record = new RecordScreen();
     if (failure != "no screen")
         SharedScreenManager::instance()->add_screen(record);
@@ -222,6 +254,10 @@ void TestCard::hand_over_failures()
     const QStringList records = LogWatch::instance().records();
     QCOMPARE(records.size(), 1);
     QVERIFY2(records[0].startsWith(log), qPrintable(records[0]));
+    // Another workstation's lock is also said in the window.
+    QCOMPARE(snackbars.count(), snackbar.isEmpty() ? 0 : 1);
+    if (!snackbar.isEmpty())
+        QCOMPARE(snackbars.at(0).at(0).toString(), snackbar);
 }
 
 QTEST_GUILESS_MAIN(TestCard)

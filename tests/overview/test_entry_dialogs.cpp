@@ -20,6 +20,19 @@
 using namespace std::chrono_literals;
 using namespace register_files;
 
+namespace {
+
+// The UUIDs of the rows as shown.
+QStringList shown(const RV &rv)
+{
+    QStringList uuids;
+    for (int i = 0; i < rv.rowCount(); ++i)
+        uuids.append(rv.entry(i).value(0));
+    return uuids;
+}
+
+}  // namespace
+
 class TestEntryDialogs : public QObject {
     Q_OBJECT
 
@@ -36,6 +49,10 @@ private slots:
     void add_that_cannot_write_stays_open();
     void edit_shows_and_saves_the_stored_values();
     void edit_keeps_rows_others_added();
+    void edit_keeps_fields_it_does_not_show_data();
+    void edit_keeps_fields_it_does_not_show();
+    void every_reload_applies_the_search_data();
+    void every_reload_applies_the_search();
     void edit_failure_stays_open_data();
     void edit_failure_stays_open();
 
@@ -105,7 +122,6 @@ void TestEntryDialogs::add_checks_the_fields()
 
 void TestEntryDialogs::add_saves_as_typed_and_shows_it_first()
 {
-    m_rv->set_search_text(2, "meier");
     auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
     const QStringList texts{"Frau", " Eva ", "Koch, Weber", "Weg; \"1\"", "2", "Quorndel", "00000"};
     for (int i = 0; i < texts.size(); ++i)
@@ -122,10 +138,9 @@ void TestEntryDialogs::add_saves_as_typed_and_shows_it_first()
              qPrintable(uuid));
     QCOMPARE(read_bytes(db()),
              three_rows() + uuid.toUtf8() + ";Frau; Eva ;Koch, Weber;\"Weg; \"\"1\"\"\";2;Quorndel;00000\r\n");
-    // The full list, newest first, while the search field keeps its text.
+    // No search text: the full list, newest first.
     QCOMPARE(m_rv->rowCount(), 4);
     QCOMPARE(m_rv->entry(0), QStringList{uuid} + texts);
-    QCOMPARE(m_rv->search_texts().value(2), QString("meier"));
     QCOMPARE(LogWatch::instance().records(), QStringList());
 }
 
@@ -217,7 +232,9 @@ void TestEntryDialogs::edit_shows_and_saves_the_stored_values()
     QVERIFY(FileJob::wait_for_all());
     QCOMPARE(closed.count(), 1);
     QCOMPARE(read_bytes(db()), three_rows() + odd);
+    QCOMPARE(shown(*m_rv), QStringList{"k7"});  // the search still applies
 
+    m_rv->set_search_text(1, "");
     m_rv->select_row(1);  // c3, newest first
     m_rv->menu_callback("Bearbeiten");
     popup = opened.at(1).at(0).value<EditEntryPopup *>();
@@ -242,6 +259,106 @@ void TestEntryDialogs::edit_keeps_rows_others_added()
                                    + "n9;Frau;Neu;Ko;Weg;1;Ort;0\r\n");
     QCOMPARE(m_rv->original_data().row(0).value(2), QString("Annette"));
     QCOMPARE(m_rv->original_data().row_count(), 3);  // n9 shows after the next load
+}
+
+void TestEntryDialogs::edit_keeps_fields_it_does_not_show_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<int>("column");  // the field typed in; -1: none
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray nine = "n9;Frau;Nina;Neun;Weg;9;Ort;09;\"Notiz; mit \"\"Zitat\"\"\"\r\n";
+    QTest::newRow("nine fields, one changed")
+            << nine << 1 << "Nora" << QByteArray(nine).replace("Nina", "Nora");
+    QTest::newRow("nine fields, none changed") << nine << -1 << QString() << nine;
+    QTest::newRow("ten fields, the ninth empty")
+            << QByteArray("n9;Frau;Nina;Neun;Weg;9;Ort;09;;zehn\r\n") << 6 << "10"
+            << QByteArray("n9;Frau;Nina;Neun;Weg;9;Ort;10;;zehn\r\n");
+    QTest::newRow("a short row gets the fields typed in")
+            << QByteArray("n9;Frau;Kurz;Zeile\r\n") << 3 << "Weg"
+            << QByteArray("n9;Frau;Kurz;Zeile;Weg;;;\r\n");
+}
+
+void TestEntryDialogs::edit_keeps_fields_it_does_not_show()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, saved);
+
+    write_bytes(db(), three_rows() + row);
+    m_rv->load_csv_data();
+    QVERIFY(FileJob::wait_for_all());
+    m_rv->select_row(0);  // newest first: n9
+    QSignalSpy opened(m_rv.get(), &RV::editEntryOpened);
+    m_rv->menu_callback("Bearbeiten");
+    QCOMPARE(opened.count(), 1);
+    auto *popup = opened.at(0).at(0).value<EditEntryPopup *>();
+    if (column >= 0)
+        popup->set_text(column, text);
+    QSignalSpy closed(popup, &EditEntryPopup::closeRequested);
+    popup->save_entry();
+    QVERIFY(FileJob::wait_for_all());
+
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(read_bytes(db()), three_rows() + saved);
+    // The list holds what the file holds.
+    const QStringList in_memory = m_rv->entry(0);
+    m_rv->load_csv_data();
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(m_rv->entry(0), in_memory);
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+void TestEntryDialogs::every_reload_applies_the_search_data()
+{
+    QTest::addColumn<QString>("step");       // load, add or edit
+    QTest::addColumn<QString>("search");     // in Nachname
+    QTest::addColumn<QString>("nachname");   // of the row loaded or added, or of b2 edited
+    QTest::addColumn<QStringList>("shown");  // "new": the row loaded or added
+
+    QTest::newRow("load, found") << "load" << "meier" << "Neumeier" << QStringList{"a1", "b2", "new"};
+    QTest::newRow("load, not found") << "load" << "meier" << "Koch" << QStringList{"a1", "b2"};
+    QTest::newRow("load, no search") << "load" << "" << "Koch" << QStringList{"new", "c3", "b2", "a1"};
+    QTest::newRow("add, found") << "add" << "MEIER" << "Neumeier" << QStringList{"a1", "b2", "new"};
+    QTest::newRow("add, not found") << "add" << "meier" << "Koch" << QStringList{"a1", "b2"};
+    QTest::newRow("add, no search") << "add" << "" << "Koch" << QStringList{"new", "c3", "b2", "a1"};
+    QTest::newRow("edit, now found") << "edit" << "schul" << "Schulte" << QStringList{"b2", "c3"};
+    QTest::newRow("edit, no longer found") << "edit" << "meier" << "Ober" << QStringList{"a1"};
+    QTest::newRow("edit, no search") << "edit" << "" << "Ober" << QStringList{"c3", "b2", "a1"};
+}
+
+void TestEntryDialogs::every_reload_applies_the_search()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, search);
+    QFETCH(QString, nachname);
+    QFETCH(QStringList, shown);
+
+    m_rv->set_search_text(2, search);
+    QString added = "d4";
+    if (step == "load") {
+        database_file::append(db(), {"d4", "Herr", "Dirk", nachname, "Weg", "1", "Ort", "2"});  // another workstation
+        m_rv->load_csv_data();
+    } else if (step == "add") {
+        auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
+        for (int i = 0; i < 5; ++i)
+            popup->set_text(i, "x");
+        popup->set_text(2, nachname);
+        popup->save_entry();
+        added = popup->new_entry().value(0);
+    } else {
+        auto *popup = new EditEntryPopup(m_rv.get(), m_rv->original_data().row(1), m_rv.get());
+        popup->set_text(2, nachname);
+        popup->save_entry();
+    }
+    QVERIFY(FileJob::wait_for_all());
+
+    shown.replaceInStrings(QRegularExpression("^new$"), added);
+    QCOMPARE(::shown(*m_rv), shown);
+    QCOMPARE(m_rv->search_texts().value(2), search);
+    QCOMPARE(LogWatch::instance().records(), QStringList());
 }
 
 void TestEntryDialogs::edit_failure_stays_open_data()

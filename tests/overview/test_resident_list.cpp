@@ -9,6 +9,7 @@
 #include "overview/edit_entry_popup.h"
 #include "overview/overview_config.h"
 #include "overview/rv.h"
+#include "shell/shared_screen_manager.h"
 #include "support/lock_holder_process.h"
 #include "support/register_files.h"
 #include "support/log_watch.h"
@@ -93,16 +94,20 @@ void TestResidentList::newest_first_search_in_file_order()
 
     rv.set_search_text(2, "m");
     QCOMPARE(shown(rv), (QStringList{"a1", "b2"}));
+    // The last search text cleared: every row, newest first, as after a load.
     rv.set_search_text(2, "");
-    QCOMPARE(shown(rv), (QStringList{"a1", "b2", "c3"}));
+    QCOMPARE(shown(rv), (QStringList{"c3", "b2", "a1"}));
 
-    // A reload shows everything newest first; the search texts stay.
-    rv.set_search_text(1, "Carla");
+    // A reload applies the search texts again, in file order.
+    rv.set_search_text(1, "Carl");
+    write_bytes(m_dir->file("datenbank.csv"), three_rows() + "d4;Herr;Carlo;Dorn;Weg;1;Ort;2\r\n");
     rv.load_csv_data();
     QCOMPARE(shown(rv), QStringList{"c3"});  // until the reload is applied
     QVERIFY(FileJob::wait_for_all());
-    QCOMPARE(shown(rv), (QStringList{"c3", "b2", "a1"}));
-    QCOMPARE(rv.search_texts().value(1), QString("Carla"));
+    QCOMPARE(shown(rv), (QStringList{"c3", "d4"}));
+    QCOMPARE(rv.search_texts().value(1), QString("Carl"));
+    rv.set_search_text(1, "");
+    QCOMPARE(shown(rv), (QStringList{"d4", "c3", "b2", "a1"}));
     QCOMPARE(LogWatch::instance().records(), QStringList());
 }
 
@@ -123,7 +128,7 @@ void TestResidentList::search_data()
     QTest::newRow("umlauts in any case") << texts(2, "MÜL") << QStringList{"u4"};
     QTest::newRow("a blank is a character") << texts(3, "am ") << QStringList{"b2"};
     QTest::newRow("trailing blank") << texts(2, "meier ") << QStringList{};
-    QTest::newRow("all empty") << QStringList(7) << QStringList{"a1", "b2", "c3", "u4", "s6", "m5"};
+    QTest::newRow("all empty: newest first") << QStringList(7) << QStringList{"m5", "s6", "u4", "c3", "b2", "a1"};
     // A row too short for a searched column does not match it, and the
     // others are still searched.
     QTest::newRow("short row, its column searched") << texts(5, "quorn") << QStringList{"a1", "b2", "m5"};
@@ -164,28 +169,33 @@ void TestResidentList::load_failure_keeps_the_list_data()
 {
     QTest::addColumn<QByteArray>("bytes");  // null: the file is removed
     QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("locked");  // by another workstation, past the wait
     QTest::addColumn<QStringList>("log");
 
     const QString path = "datenbank.csv: ";
-    QTest::newRow("missing file") << QByteArray() << config_for("datenbank.csv")
+    QTest::newRow("missing file") << QByteArray() << config_for("datenbank.csv") << false
                                   << QStringList{"ERROR - Fehler beim Laden der CSV-Daten: " + path
                                                  + "Die Datei wurde nicht gefunden."};
-    QTest::newRow("empty file") << QByteArray("") << config_for("datenbank.csv")
+    QTest::newRow("empty file") << QByteArray("") << config_for("datenbank.csv") << false
                                 << QStringList{"ERROR - Fehler beim Laden der CSV-Daten: " + path
                                                + "Die Datei ist leer, ihr fehlt die Kopfzeile."};
-    QTest::newRow("not UTF-8") << kHeader + "x;Fr\xe4u\r\n" << config_for("datenbank.csv")
+    QTest::newRow("not UTF-8") << kHeader + "x;Fr\xe4u\r\n" << config_for("datenbank.csv") << false
                                << QStringList{"ERROR - Fehler beim Laden der CSV-Daten: " + path
                                               + "Die Datei ist kein gültiger UTF-8-Text."};
-    QTest::newRow("no DATABASE section") << three_rows() << QByteArray("[API]\nurl = x\n")
+    QTest::newRow("no DATABASE section") << three_rows() << QByteArray("[API]\nurl = x\n") << false
                                          << QStringList{"ERROR - Fehler beim Lesen der Konfiguration: ",
                                                         "ERROR - Fehler beim Laden der CSV-Daten: Kein Pfad zur "
                                                         "Datenbankdatei, die Konfiguration ist nicht lesbar."};
+    QTest::newRow("locked by another workstation")
+            << three_rows() + kAnna << config_for("datenbank.csv") << true
+            << QStringList{"ERROR - Fehler beim Sperren der CSV-Datei: " + path};
 }
 
 void TestResidentList::load_failure_keeps_the_list()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, config);
+    QFETCH(bool, locked);
     QFETCH(QStringList, log);
 
     RV rv;
@@ -196,6 +206,12 @@ void TestResidentList::load_failure_keeps_the_list()
         QFile::remove(m_dir->file("datenbank.csv"));
     else
         write_bytes(m_dir->file("datenbank.csv"), bytes);
+    std::unique_ptr<LockHolderProcess> other;
+    if (locked) {
+        other = std::make_unique<LockHolderProcess>(m_dir->file("datenbank.csv"));
+        QVERIFY(other->locked());
+    }
+    QSignalSpy snackbars(SharedScreenManager::instance(), &SharedScreenManager::snackbarRequested);
     LogWatch::instance().mark();
     rv.load_csv_data();
     QVERIFY(FileJob::wait_for_all());
@@ -206,6 +222,11 @@ void TestResidentList::load_failure_keeps_the_list()
     QCOMPARE(records.size(), log.size());
     for (int i = 0; i < log.size(); ++i)
         QVERIFY2(records[i].startsWith(log[i]), qPrintable(records[i]));
+    // Only the lock is also said in the window, in the file-locked dialog's words.
+    QCOMPARE(snackbars.count(), locked ? 1 : 0);
+    if (locked)
+        QCOMPARE(snackbars.at(0).at(0).toString(), QString("Die Datei wird gerade von einem anderen Benutzer "
+                                                           "verwendet. Bitte versuchen Sie es später erneut."));
 }
 
 void TestResidentList::selection_and_row_menu()

@@ -123,14 +123,18 @@ void TestScreens::entry_reloads_the_list()
     QVERIFY(FileJob::wait_for_all());
     QCOMPARE(rv->rowCount(), 3);
 
+    // The entry's reload applies the search text again, in file order.
     rv->set_search_text(2, "schulz");
-    write_bytes(m_dir->file("datenbank.csv"), three_rows() + "d4;Herr;Dirk;Dorn;Weg;1;Ort;2\r\n");
+    write_bytes(m_dir->file("datenbank.csv"), three_rows() + "d4;Herr;Dirk;Schulze;Weg;1;Ort;2\r\n"
+                                                  + "e5;Frau;Eva;Dorn;Weg;2;Ort;2\r\n");
     sm->set_current("main_screen");
     QCOMPARE(screen->title(), QString("Devivorod Pellvik - Übersicht"));
     QVERIFY(rv->job()->running());
     QVERIFY(FileJob::wait_for_all());
-    QCOMPARE(rv->entry(0).value(0), QString("d4"));
-    QCOMPARE(rv->rowCount(), 4);
+    QCOMPARE(rv->original_data().row_count(), 5);
+    QCOMPARE(rv->rowCount(), 2);
+    QCOMPARE(rv->entry(0).value(0), QString("c3"));
+    QCOMPARE(rv->entry(1).value(0), QString("d4"));
     QCOMPARE(rv->search_texts().value(2), QString("schulz"));
 
     // An unreadable file on a later entry: the list keeps its rows.
@@ -138,7 +142,7 @@ void TestScreens::entry_reloads_the_list()
     write_bytes(m_dir->file("datenbank.csv"), "");
     sm->set_current("main_screen");
     QVERIFY(FileJob::wait_for_all());
-    QCOMPARE(rv->rowCount(), 4);
+    QCOMPARE(rv->rowCount(), 2);
     QCOMPARE(LogWatch::instance().records(),
              QStringList{"ERROR - Fehler beim Laden der CSV-Daten: datenbank.csv: Die Datei ist leer, ihr fehlt "
                          "die Kopfzeile."});

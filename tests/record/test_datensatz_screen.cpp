@@ -93,6 +93,8 @@ private slots:
     void cleanup();
     void built_without_a_resident();
     void handover_shows_the_resident();
+    void details_follow_the_record_order_data();
+    void details_follow_the_record_order();
     void handover_without_uuid_keeps_the_owner();
     void next_resident_never_sees_the_codes_before();
     void edit_and_cancel();
@@ -170,6 +172,41 @@ void TestDatensatzScreen::handover_shows_the_resident()
     QCOMPARE(screen->details()->index(0).data(ResidentDetailsModel::LabelRole).toString(), QString("Anrede:"));
     QCOMPARE(screen->qr_rv()->rowCount(), 1);
     QCOMPARE(screen->qr_rv()->index(0).data(QRRecycleView::CodeRole).toString(), QString("c1"));
+}
+
+void TestDatensatzScreen::details_follow_the_record_order_data()
+{
+    QTest::addColumn<database_file::Record>("record");
+    QTest::addColumn<Entries>("rows");
+
+    QTest::newRow("the register's order") << anna() << kAnnaShown;
+    QTest::newRow("another register's order, UUID amid")
+            << database_file::Record{{"Ort", "Quorndel"}, {"UUID", kAnna}, {"Vorname", "Anna"}, {"Anrede", "Frau"}}
+            << Entries{{"Ort", "Quorndel"}, {"Vorname", "Anna"}, {"Anrede", "Frau"}};
+    database_file::Record reversed;
+    for (const auto &field : anna())
+        reversed.prepend(field);
+    Entries reversed_rows;
+    for (const auto &row : kAnnaShown)
+        reversed_rows.prepend(row);
+    QTest::newRow("reversed, UUID last") << reversed << reversed_rows;
+}
+
+void TestDatensatzScreen::details_follow_the_record_order()
+{
+    QFETCH(database_file::Record, record);
+    QFETCH(Entries, rows);
+
+    DatensatzScreen *screen = make_screen();
+    screen->update_details(record);
+    QVERIFY(FileJob::wait_for_all());
+    QCOMPARE(shown(*screen->details(), ResidentDetailsModel::ValueRole), rows);
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(screen->details()->index(i).data(ResidentDetailsModel::LabelRole).toString(), rows[i].first + ':');
+    screen->edit_data();  // the edit fields in the same order
+    QCOMPARE(shown(*screen->details(), ResidentDetailsModel::TypedRole), rows);
+    QCOMPARE(screen->get_selected_owner_uuid(), std::optional<QString>(kAnna));
+    QCOMPARE(codes_of(*screen->qr_rv()), QStringList{"c1"});
 }
 
 void TestDatensatzScreen::handover_without_uuid_keeps_the_owner()

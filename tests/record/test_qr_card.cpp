@@ -9,12 +9,33 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 namespace {
 
 const QString kCode = "0b9e4a2c-7d1f-4e3a-8b6c-5d2e1f0a9b8c";
 const QString kOwner = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
+
+// The pieces of `text` that Unicode line breaking keeps on one line, in
+// order, with the steering characters read as what they stand for (a
+// zero-width space as nothing, a no-break space as a space) and the blanks
+// at a piece's end left out.
+QStringList unbreakable_pieces(const QString &text)
+{
+    QStringList pieces;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    for (qsizetype end = lines.toNextBoundary(); end != -1; end = lines.toNextBoundary()) {
+        if (end == start)
+            continue;
+        QString piece = text.mid(start, end - start);
+        piece.remove(QChar(0x200B)).replace(QChar(0x00A0), u' ');
+        pieces.append(piece.trimmed());
+        start = end;
+    }
+    return pieces;
+}
 
 // Whether module (x, y) of a QR image drawn 10 px per module with a quiet
 // zone of 4 is dark.
@@ -33,6 +54,8 @@ private slots:
     void shows();
     void display_item_data();
     void display_item();
+    void wrapped_data();
+    void wrapped();
     void same_fields_do_not_rebuild();
     void get_uuid_data();
     void get_uuid();
@@ -90,6 +113,43 @@ void TestQrCard::shows()
     QCOMPARE(card.qr_image().startsWith("data:image/png;base64,"), image);
     QCOMPARE(card.labels(), labels);
     QCOMPARE(card.child_count(), 1 + (image ? 1 : 0) + 1 + int(labels.size()) + 1);
+    // What the card lays out is the same texts, break chances steered.
+    QCOMPARE(card.wrapped_code(), QRCard::wrapped(code));
+    QCOMPARE(card.wrapped_labels().size(), labels.size());
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        QCOMPARE(card.wrapped_labels()[i], QRCard::wrapped(labels[i]));
+}
+
+void TestQrCard::wrapped_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("pieces");
+
+    QTest::newRow("code UUID: after each hyphen")
+            << kCode << QStringList{"0b9e4a2c-", "7d1f-", "4e3a-", "8b6c-", "5d2e1f0a9b8c"};
+    QTest::newRow("UUID in braces, capitals")
+            << "{6C5D4E3F-2A1B-4C0D-9E8F-7A6B5C4D3E2F}"
+            << QStringList{"{6C5D4E3F-", "2A1B-", "4C0D-", "9E8F-", "7A6B5C4D3E2F}"};
+    // Unicode alone would keep the code in one piece: no break between a
+    // hyphen and a digit.
+    QTest::newRow("no UUID: as Unicode breaks it") << "0b9e4a2c-7d1f" << QStringList{"0b9e4a2c-7d1f"};
+    QTest::newRow("date: between date and time")
+            << "Datum: 2026-11-03 Uhrzeit: 09:14:22" << QStringList{"Datum: 2026-11-03", "Uhrzeit: 09:14:22"};
+    QTest::newRow("no use date: between the words")
+            << "kein Aktualisierungsdatum" << QStringList{"kein", "Aktualisierungsdatum"};
+    QTest::newRow("picker with a comma") << "Müller, Hans" << QStringList{"Müller,", "Hans"};
+    QTest::newRow("timestamp as stored") << "2024-07-29T08:15:30Z" << QStringList{"2024-07-29T08:15:30Z"};
+}
+
+void TestQrCard::wrapped()
+{
+    QFETCH(QString, shown);
+    QFETCH(QStringList, pieces);
+
+    const QString laid_out = QRCard::wrapped(shown);
+    QCOMPARE(unbreakable_pieces(laid_out), pieces);
+    // The same characters otherwise: the card shows what it holds.
+    QCOMPARE(QString(laid_out).remove(QChar(0x200B)).replace(QChar(0x00A0), u' '), shown);
 }
 
 void TestQrCard::display_item_data()

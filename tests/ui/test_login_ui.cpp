@@ -118,6 +118,9 @@ void TestLoginUi::sign_in_with_the_keyboard()
     QVERIFY(run.window);
     QVERIFY(QTest::qWaitForWindowExposed(run.window));
     QCOMPARE(run.window->title(), QString("Devivorod Pellvik"));
+    // The screens are laid out for no less; the window system keeps to it.
+    QCOMPARE(run.window->minimumSize(), QSize(1024, 640));
+    run.window->resize(run.window->minimumSize());
 
     auto *username = run.item("username_entry");
     auto *password = run.item("password_entry");
@@ -142,6 +145,15 @@ void TestLoginUi::sign_in_with_the_keyboard()
     QCOMPARE(sign_ins()[0].body, std::string("identifier=anna&password=geheim"));
     QVERIFY(busy->isVisible());
     QVERIFY(!password->isEnabled());
+    // In the lowest window the indicator turns below the form, not over it:
+    // what is drawn of each, without the controls' insets.
+    const auto drawn = [](QQuickItem *control, const char *part) {
+        auto *item = control->property(part).value<QQuickItem *>();
+        return item->mapRectToScene(item->boundingRect());
+    };
+    const QRectF spinner = drawn(busy, "contentItem");
+    QVERIFY(!spinner.intersects(drawn(run.item("login_button"), "background")));
+    QVERIFY(QRectF(QPointF(0, 0), run.window->size()).contains(spinner));
 
     // The 400 arrives: the form is usable again with the typed texts.
     QTRY_VERIFY_WITH_TIMEOUT(password->isEnabled(), 10000);

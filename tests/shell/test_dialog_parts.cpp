@@ -1,0 +1,151 @@
+// The shared form field and dialog buttons in a window: the hint that floats
+// onto the outline, and the footer's buttons on one line.
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(DashboardPlugin)
+
+namespace {
+
+const QByteArray kWindow = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Dashboard
+
+ApplicationWindow {
+    width: 480
+    height: 300
+    visible: true
+    Column {
+        x: 20
+        y: 20
+        spacing: 16
+        FormField { objectName: "field"; width: 300 }
+        FormField { objectName: "other"; width: 300 }
+        DialogFooter {
+            objectName: "footer"
+            width: 440
+            DialogButton { objectName: "flat"; text: "Abbrechen" }
+            DialogButton { objectName: "raised"; text: "Speichern"; raised: true }
+        }
+    }
+}
+)";
+
+QQuickItem *child_named(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = child_named(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class TestDialogParts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void floating_label_data();
+    void floating_label();
+    void footer_buttons_share_one_line();
+
+private:
+    QQuickItem *item(const char *name) const { return child_named(m_window->contentItem(), name); }
+
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestDialogParts::initTestCase()
+{
+    QQuickStyle::setStyle("Material");
+    m_engine.loadData(kWindow);
+    QCOMPARE(m_engine.rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
+    QVERIFY(m_window && QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestDialogParts::floating_label_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("floating");
+
+    QTest::newRow("empty: the label is the hint") << "API URL" << "" << false << false;
+    QTest::newRow("filled") << "API URL" << "http://127.0.0.1" << false << true;
+    QTest::newRow("focused, still empty") << "HTTP Proxy" << "" << true << true;
+    QTest::newRow("longer than the field")
+        << "Datenbank Pfad (csv) auf dem gemeinsamen Laufwerk der Arbeitsplätze in der Verwaltung, lang"
+        << "G:/datenbank.csv" << false << true;
+}
+
+void TestDialogParts::floating_label()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(bool, focused);
+    QFETCH(bool, floating);
+
+    QQuickItem *field = item("field");
+    QVERIFY(field);
+    field->setProperty("label", label);
+    field->setProperty("text", text);
+    if (focused)
+        field->forceActiveFocus();
+    else
+        item("other")->forceActiveFocus();
+    QTRY_COMPARE(field->hasActiveFocus(), focused);
+
+    QCOMPARE(field->property("floating").toBool(), floating);
+    QCOMPARE(field->property("placeholderText").toString(), floating ? QString() : label);
+    QQuickItem *small = child_named(field, "form_field_label");
+    QVERIFY(small);
+    QCOMPARE(small->isVisible(), floating);
+    if (!floating)
+        return;
+    // On the outline, in the middle of its height, and inside the field.
+    QCOMPARE(small->y() + small->height() / 2, 0.0);
+    QVERIFY(small->x() > 0);
+    QVERIFY2(small->x() + small->width() <= field->width() - 8, qPrintable(QString::number(small->width())));
+    QVERIFY(small->height() < field->height() / 2);
+}
+
+void TestDialogParts::footer_buttons_share_one_line()
+{
+    QQuickItem *footer = item("footer");
+    QQuickItem *flat = item("flat");
+    QQuickItem *raised = item("raised");
+    QVERIFY(footer && flat && raised);
+
+    QCOMPARE(flat->height(), raised->height());
+    const auto baseline = [](QQuickItem *button) {
+        QQuickItem *text = button->property("contentItem").value<QQuickItem *>();
+        return text->mapToScene(QPointF(0, text->baselineOffset())).y();
+    };
+    QCOMPARE(baseline(flat), baseline(raised));
+    for (QQuickItem *button : {flat, raised})
+        QCOMPARE(button->property("font").value<QFont>().capitalization(), QFont::AllUppercase);
+    // In the order given, at the right end, inside the footer.
+    const QPointF flat_at = flat->mapToItem(footer, QPointF(0, 0));
+    const QPointF raised_at = raised->mapToItem(footer, QPointF(0, 0));
+    QVERIFY(flat_at.x() + flat->width() < raised_at.x());
+    QVERIFY(raised_at.x() + raised->width() < footer->width());
+    QVERIFY(raised_at.x() + raised->width() > footer->width() - 32);
+    QVERIFY(flat_at.y() >= 0 && flat_at.y() + flat->height() <= footer->height());
+}
+
+QTEST_MAIN(TestDialogParts)
+#include "test_dialog_parts.moc"
