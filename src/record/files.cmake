@@ -8,6 +8,7 @@ set(RECORD_SOURCES
   record/qr_recycle_view.h record/qr_recycle_view.cpp
   record/resident_details_model.h record/resident_details_model.cpp
   record/datensatz_screen.h record/datensatz_screen.cpp
+  record/certificate.h record/certificate.cpp
 )
 set(RECORD_QML
   record/DatensatzScreenView.qml

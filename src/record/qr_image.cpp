@@ -12,7 +12,7 @@
 
 namespace qr_image {
 
-QByteArray png(const QString &text, Level level, int module_px, int quiet_zone)
+QImage image(const QString &text, Level level, int module_px, int quiet_zone)
 {
     using qrcodegen::QrCode;
     using qrcodegen::QrSegment;
@@ -31,27 +31,44 @@ QByteArray png(const QString &text, Level level, int module_px, int quiet_zone)
         // leaves room for it.
         code = QrCode::encodeSegments(segments, ecc, QrCode::MIN_VERSION, QrCode::MAX_VERSION, -1, false);
     } catch (const qrcodegen::data_too_long &) {
-        return QByteArray();
+        return QImage();
     }
 
     const int modules = code->getSize();
     const int side = (modules + 2 * quiet_zone) * module_px;
-    QImage image(side, side, QImage::Format_Grayscale8);
-    image.fill(255);
+    QImage image(side, side, QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    image.fill(1);
     for (int y = 0; y < modules; ++y) {
-        for (int px_row = 0; px_row < module_px; ++px_row) {
-            uchar *line = image.scanLine((y + quiet_zone) * module_px + px_row);
-            for (int x = 0; x < modules; ++x) {
-                if (code->getModule(x, y))
-                    std::memset(line + (x + quiet_zone) * module_px, 0, size_t(module_px));
-            }
+        // One pixel row per module row, copied to the module's height.
+        const int top = (y + quiet_zone) * module_px;
+        uchar *first = image.scanLine(top);
+        for (int x = 0; x < modules; ++x) {
+            if (!code->getModule(x, y))
+                continue;
+            for (int px = (x + quiet_zone) * module_px, end = px + module_px; px < end; ++px)
+                first[px >> 3] &= uchar(~(0x80 >> (px & 7)));
         }
+        for (int row = 1; row < module_px; ++row)
+            std::memcpy(image.scanLine(top + row), first, size_t(image.bytesPerLine()));
     }
+    return image;
+}
+
+QByteArray encode_png(const QImage &image)
+{
+    if (image.isNull())
+        return QByteArray();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+QByteArray png(const QString &text, Level level, int module_px, int quiet_zone)
+{
+    return encode_png(image(text, level, module_px, quiet_zone).convertToFormat(QImage::Format_Grayscale8));
 }
 
 }  // namespace qr_image

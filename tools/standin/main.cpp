@@ -1,10 +1,14 @@
-// standin [--port N] [--release TAG] [--no-demo-user]
+// standin [--port N] [--release TAG] [--no-demo-user] [--codes FILE]
 // Runs the stand-in service on 127.0.0.1 until SIGINT or SIGTERM, for the
-// demo and for trying the dashboard without the real service.
+// demo and for trying the dashboard without the real service. --codes
+// issues the codes of a QR code file (its first column) at start, so that
+// their status can be asked for; mark one used with
+//   curl -X POST <url>/_standin/mark-used/<code>
 
 #include "standin/standin_service.h"
 
 #include <csignal>
+#include <fstream>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -15,7 +19,7 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: standin [--port N] [--release TAG] [--no-demo-user]\n";
+    std::cerr << "usage: standin [--port N] [--release TAG] [--no-demo-user] [--codes FILE]\n";
     return 2;
 }
 
@@ -25,6 +29,7 @@ int main(int argc, char **argv)
 {
     int port = 0;
     std::string release;
+    std::string codes_file;
     bool demo_user = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -38,6 +43,8 @@ int main(int argc, char **argv)
             release = argv[++i];
         } else if (arg == "--no-demo-user") {
             demo_user = false;
+        } else if (arg == "--codes" && i + 1 < argc) {
+            codes_file = argv[++i];
         } else {
             return usage();
         }
@@ -56,6 +63,20 @@ int main(int argc, char **argv)
         service.add_user({"demo", "demo", "Erika", "Mustermann", "0301234567"});
     if (!release.empty())
         service.set_latest_release(release);
+    if (!codes_file.empty()) {
+        std::ifstream codes(codes_file);
+        if (!codes) {
+            std::cerr << "standin: cannot read " << codes_file << "\n";
+            return 1;
+        }
+        std::string line;
+        std::getline(codes, line);  // the header
+        while (std::getline(codes, line)) {
+            const std::string code = line.substr(0, line.find(';'));
+            if (!code.empty() && code != "\r")
+                service.add_code(code);
+        }
+    }
     if (service.start(port) < 0) {
         std::cerr << "standin: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

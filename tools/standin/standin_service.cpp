@@ -109,6 +109,7 @@ std::vector<Request> Service::requests() const { return d->state.requests(); }
 
 void Service::clear_requests() { d->state.clear_requests(); }
 
+bool Service::add_code(const std::string &qr_code) { return d->state.create_code(qr_code, "g\xc3\xbcltig").has_value(); }
 bool Service::mark_used(const std::string &qr_code) { return d->state.mark_used(qr_code); }
 
 }  // namespace standin

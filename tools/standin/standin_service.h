@@ -60,6 +60,9 @@ public:
     std::vector<Request> requests() const;
     void clear_requests();
 
+    // Issues a code with the status "gültig", as a creation request would;
+    // whether it was new.
+    bool add_code(const std::string &qr_code);
     // Marks an issued code used ("verwendet"), with a fresh updatedAt.
     bool mark_used(const std::string &qr_code);
 
