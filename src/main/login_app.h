@@ -32,6 +32,9 @@ public:
         std::chrono::milliseconds request_wait = HttpClient::kRequestWait;
         // Where the update check asks for the latest release.
         QString release_host = update_check::kReleaseHost;
+        // Whether a sign-in starts the QR status worker (off where a test
+        // signs in only to look at the screens).
+        bool start_status_worker = true;
     };
 
     explicit LoginApp(QObject *parent = nullptr);

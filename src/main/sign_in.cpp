@@ -1,6 +1,7 @@
 // The sign-in against the service API and what a successful one stores.
 
 #include "main/login_app.h"
+#include "overview/main_screen.h"
 
 #include "core/app_config.h"
 #include "core/console.h"
@@ -90,6 +91,11 @@ void LoginApp::handle_sign_in_answer(const QString &username, const HttpResponse
         m_login_screen->remember_username(m_login_screen->remember(), username);
         initialize_other_screens();
         m_sm->set_current(QStringLiteral("main_screen"));
+        // token.txt holds the token now, which the worker reads once.
+        if (m_options.start_status_worker) {
+            if (auto *overview = qobject_cast<MainScreen *>(m_sm->get_screen(QStringLiteral("main_screen"))))
+                overview->start_update_thread();
+        }
     } catch (const std::exception &e) {
         report_sign_in_failure(QString::fromUtf8(e.what()));
     }

@@ -4,8 +4,10 @@
 #include "core/console.h"
 #include "core/error_log.h"
 #include "overview/rv.h"
+#include "service/status_worker.h"
 
 #include <QSysInfo>
+#include <QThread>
 #include <stdexcept>
 
 namespace {
@@ -46,6 +48,23 @@ void MainScreen::lade_datenbank_daten()
         m_rv->load_csv_data();
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Laden der Datenbankdaten: %s"), what(e));
+    }
+}
+
+void MainScreen::start_update_thread()
+{
+    try {
+        if (s_update_thread_started) {
+            console::line(QStringLiteral("Update-Thread läuft bereits, kein Neustart erforderlich."));
+            return;
+        }
+        console::line(QStringLiteral("Starte Thread..."));
+        QThread *thread = service::start_worker_thread();
+        s_update_thread_started = true;
+        console::line(thread->isRunning() ? QStringLiteral("True") : QStringLiteral("False"));
+        console::line(QStringLiteral("Thread gestartet."));
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim Starten des Update-Threads: %s"), what(e));
     }
 }
 

@@ -31,6 +31,9 @@ public:
     Q_INVOKABLE void lade_datenbank_daten();
     // The add button: a new add dialog for the list.
     Q_INVOKABLE void open_popup();
+    // Starts the QR status worker on its own thread, at most once per
+    // process; called once the sign-in has stored the token.
+    void start_update_thread();
 
     RV *rv() const { return m_rv; }
     QString title() const { return m_title; }
@@ -41,11 +44,14 @@ public:
     // 110 on "Darwin", 60 elsewhere.
     static int search_bar_height_for(const QString &os_name);
 
+    static bool update_thread_started() { return s_update_thread_started; }
+
 signals:
     void titleChanged();
     void popupOpened(AddEntryPopup *popup);
 
 private:
+    static inline bool s_update_thread_started = false;
     QPointer<RV> m_rv;
     QString m_title;
 };

@@ -85,6 +85,9 @@ Item {
                     Layout.fillWidth: true
                     iconName: "qrcode"
                     text: "QR-Code erstellen"
+                    enabled: !root.screen.creation.busy
+                    busy: root.screen.creation.busy
+                    onPressed: root.screen.create_qr_code_dialog()
                 }
                 RecordBarButton {
                     objectName: "refresh_qr_button"
@@ -95,7 +98,13 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     Layout.fillWidth: true
                     iconName: "refresh"
-                    text: "QR-Code aktualisieren"
+                    // The progress of a refresh: codes asked of all.
+                    text: root.screen.refresh.busy && root.screen.refresh.total > 0
+                          ? "QR-Codes: " + root.screen.refresh.done + " von " + root.screen.refresh.total
+                          : "QR-Code aktualisieren"
+                    enabled: !root.screen.refresh.busy
+                    busy: root.screen.refresh.busy
+                    onPressed: root.screen.refresh_qr_status()
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -128,10 +137,43 @@ Item {
         function onAlertRequested(message) {
             alertDialog.createObject(root.Overlay.overlay, { text: message }).open()
         }
+        function onErrorDialogRequested(text) {
+            errorDialog.createObject(root.Overlay.overlay, { text: text }).open()
+        }
+        function onCreationDialogOpened(creation) {
+            creationDialog.createObject(root.Overlay.overlay, { creation: creation }).open()
+        }
+    }
+
+    // The new code's row met another workstation's lock: "Erneut versuchen"
+    // appends that same row, giving up says which code the service has alone.
+    Connections {
+        target: root.screen.creation
+        function onLockedDialogRequested() {
+            const locked = lockedDialog.createObject(root.Overlay.overlay)
+            locked.retryRequested.connect(() => {
+                root.screen.creation.retry_append()
+                locked.close()
+            })
+            locked.closed.connect(() => root.screen.creation.cancel_append())
+            locked.open()
+        }
     }
 
     Component {
         id: alertDialog
         DatensatzAlertDialog {}
+    }
+    Component {
+        id: errorDialog
+        ErrorDialog {}
+    }
+    Component {
+        id: creationDialog
+        QrCodeCreationDialogView {}
+    }
+    Component {
+        id: lockedDialog
+        QRListLockedDialog {}
     }
 }

@@ -9,6 +9,9 @@ Button {
     id: control
 
     property string iconName
+    // What the button started still runs: a turning indicator in place of
+    // the icon.
+    property bool busy: false
 
     height: 40
     leftPadding: 10
@@ -24,8 +27,19 @@ Button {
         spacing: 4
         clip: true
 
+        BusyIndicator {
+            objectName: control.objectName + "_busy"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.busy
+            running: control.busy
+            width: 18
+            height: 18
+            padding: 0
+        }
+
         MdiIcon {
             anchors.verticalCenter: parent.verticalCenter
+            visible: !control.busy
             name: control.iconName
             size: 18
             color: control.enabled ? "white" : control.Material.hintTextColor

@@ -17,10 +17,30 @@ DatensatzScreen::DatensatzScreen(QObject *parent)
                       module_view(QStringLiteral("record/DatensatzScreenView.qml")), parent),
       m_details(new ResidentDetailsModel(this)),
       m_qr_rv(new QRRecycleView(get_selected_owner_uuid(), this)),
-      m_job(new FileJob(this))
+      m_job(new FileJob(this)),
+      m_creation(new QrCodeCreation(this)),
+      m_refresh(new StatusRefresh(this))
 {
     m_qr_rv->load_qr_data();
+    connect(m_creation, &QrCodeCreation::alertRequested, this, &DatensatzScreen::show_alert_dialog);
+    connect(m_creation, &QrCodeCreation::codeAdded, m_qr_rv, &QRRecycleView::load_qr_data);
+    connect(m_refresh, &StatusRefresh::errorDialogRequested, this, &DatensatzScreen::errorDialogRequested);
+    connect(m_refresh, &StatusRefresh::lockedDialogRequested, m_qr_rv,
+            [this] { m_qr_rv->show_retry_dialog(QStringLiteral("load_qr_data")); });
+    connect(m_refresh, &StatusRefresh::finished, m_qr_rv, &QRRecycleView::load_qr_data);
 }
+
+void DatensatzScreen::create_qr_code_dialog()
+{
+    auto *dialog = new QrCodeCreationDialog(this);
+    connect(dialog, &QrCodeCreationDialog::created, this,
+            [this](bool option1, bool option2, const QString &name) {
+                m_creation->create_qr_code(option1, option2, name, m_selected_owner_uuid);
+            });
+    emit creationDialogOpened(dialog);
+}
+
+void DatensatzScreen::refresh_qr_status() { m_refresh->refresh_qr_status(); }
 
 void DatensatzScreen::on_enter()
 {

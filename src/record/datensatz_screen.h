@@ -4,15 +4,16 @@
 // DatensatzScreenView.qml draws it.
 
 #include "core/file_job.h"
+#include "data/database_file.h"
+#include "record/qr_code_creation.h"
 #include "record/qr_recycle_view.h"
 #include "record/resident_details_model.h"
+#include "record/status_refresh.h"
 #include "shell/resizable_screen.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
-#include "data/database_file.h"
-
 #include <optional>
 
 class DatensatzScreen : public ResizableScreen {
@@ -25,6 +26,10 @@ class DatensatzScreen : public ResizableScreen {
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     // The details save as a background file job.
     Q_PROPERTY(FileJob *job READ job CONSTANT)
+    // "QR-Code erstellen": its request and append.
+    Q_PROPERTY(QrCodeCreation *creation READ creation CONSTANT)
+    // "QR-Code aktualisieren".
+    Q_PROPERTY(StatusRefresh *refresh READ refresh CONSTANT)
 
 public:
     // Column name and value, in the database file's column order.
@@ -52,6 +57,13 @@ public:
     // Writes the typed values in the background; nothing while a save runs.
     Q_INVOKABLE void save_details();
 
+    // "QR-Code erstellen": a new "Optionen auswählen" dialog, whose
+    // "Erstellen" issues a code for the shown resident.
+    Q_INVOKABLE void create_qr_code_dialog();
+    // "QR-Code aktualisieren": the manual status refresh, then the QR list
+    // reloads.
+    Q_INVOKABLE void refresh_qr_status();
+
     // The shown record with saved edits merged in; none before the first
     // handover.
     std::optional<Details> details_dict() const { return m_details_dict; }
@@ -61,10 +73,14 @@ public:
     bool edit_mode() const { return m_edit_mode; }
     QString title() const { return m_title; }
     FileJob *job() const { return m_job; }
-
+    QrCodeCreation *creation() const { return m_creation; }
+    StatusRefresh *refresh() const { return m_refresh; }
 
 signals:
     void alertRequested(const QString &message);
+    // A "Fehler" dialog with this text.
+    void errorDialogRequested(const QString &text);
+    void creationDialogOpened(QrCodeCreationDialog *dialog);
     void editModeChanged();
     void titleChanged();
 
@@ -76,6 +92,8 @@ private:
     ResidentDetailsModel *m_details;
     QRRecycleView *m_qr_rv;
     FileJob *m_job;
+    QrCodeCreation *m_creation;
+    StatusRefresh *m_refresh;
     bool m_edit_mode = false;
     QString m_title;
 };

@@ -9,6 +9,8 @@ set(RECORD_SOURCES
   record/resident_details_model.h record/resident_details_model.cpp
   record/datensatz_screen.h record/datensatz_screen.cpp
   record/certificate.h record/certificate.cpp
+  record/qr_code_creation.h record/qr_code_creation.cpp
+  record/status_refresh.h record/status_refresh.cpp
 )
 set(RECORD_QML
   record/DatensatzScreenView.qml
@@ -18,4 +20,6 @@ set(RECORD_QML
   record/QRCardView.qml
   record/DatensatzAlertDialog.qml
   record/QRListLockedDialog.qml
+  record/QrCodeCreationDialogView.qml
+  record/ErrorDialog.qml
 )

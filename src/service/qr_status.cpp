@@ -80,13 +80,13 @@ std::optional<qr_code_file::StatusChange> read_answer(const HttpResponse &answer
 }
 
 void ask_each(HttpClient *client, const QString &url, const QString &token, const QStringList &codes,
-              std::function<void(int, const HttpResponse &)> each, std::function<void()> done)
+              std::function<bool(int, const HttpResponse &)> each, std::function<void()> done)
 {
     struct Round {
         QPointer<HttpClient> client;
         QString url, token;
         QStringList codes;
-        std::function<void(int, const HttpResponse &)> each;
+        std::function<bool(int, const HttpResponse &)> each;
         std::function<void()> done;
         int next = 0;
     };
@@ -104,8 +104,8 @@ void ask_each(HttpClient *client, const QString &url, const QString &token, cons
         const int index = round->next++;
         round->client->send(lookup_request(round->url, round->codes[index], round->token),
                             [round, self = weak.lock(), index](const HttpResponse &answer) {
-                                round->each(index, answer);
-                                (*self)();
+                                if (round->each(index, answer))
+                                    (*self)();
                             });
     };
     (*ask)();

@@ -50,8 +50,9 @@ std::optional<qr_code_file::StatusChange> read_answer(const HttpResponse &answer
 
 // Asks for each code in turn, one request after the other, through `client`
 // (whose thread the callbacks run on): `each` with the code's index and its
-// answer, then `done`. Nothing more runs once the client is gone.
+// answer, then `done`. When `each` gives false, or once the client is gone,
+// nothing more is asked and `done` does not run.
 void ask_each(HttpClient *client, const QString &url, const QString &token, const QStringList &codes,
-              std::function<void(int index, const HttpResponse &answer)> each, std::function<void()> done);
+              std::function<bool(int index, const HttpResponse &answer)> each, std::function<void()> done);
 
 }  // namespace qr_status

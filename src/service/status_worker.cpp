@@ -104,6 +104,7 @@ void StatusWorker::check_next(const QString &path, const qr_code_file::StatusRow
                     error_log::error(QStringLiteral("Allgemeiner Fehler bei der Verarbeitung der Zeile %1: %2")
                                              .arg(code, QString::fromUtf8(e.what())));
                 }
+                return true;  // the pass goes on with the next row
             },
             [this, path] { finish_pass(path); });
 }
@@ -126,11 +127,8 @@ void StatusWorker::end_pass()
     m_next->start(m_interval);
 }
 
-bool start_update_thread()
+QThread *start_worker_thread()
 {
-    static std::atomic<bool> started{false};
-    if (started.exchange(true))
-        return false;
     auto *thread = new QThread;
     thread->setObjectName(QStringLiteral("qr-status-worker"));
     auto *worker = new StatusWorker;
@@ -139,14 +137,16 @@ bool start_update_thread()
     // Ends with the process: the event loop stops between two steps of a
     // pass, a request under way is dropped with the worker.
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [thread] {
+        const auto stop = [thread] {
             thread->quit();
             thread->wait(8000);
-        }, Qt::DirectConnection);
+        };
+        QObject::connect(app, &QCoreApplication::aboutToQuit, thread, stop, Qt::DirectConnection);
+        QObject::connect(app, &QObject::destroyed, thread, stop, Qt::DirectConnection);
     }
     thread->start();
     QMetaObject::invokeMethod(worker, &StatusWorker::update_qrcodes, Qt::QueuedConnection);
-    return true;
+    return thread;
 }
 
 }  // namespace service

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <optional>
 
+class QThread;
 class QTimer;
 
 namespace service {
@@ -55,8 +56,8 @@ private:
     qr_code_file::StatusChanges m_changes;
 };
 
-// Starts a StatusWorker on a thread of its own, which ends with the process;
-// at most once per process. Whether this call started it.
-bool start_update_thread();
+// Starts a StatusWorker on a thread of its own, which ends with the process.
+// The caller starts it once per process.
+QThread *start_worker_thread();
 
 }  // namespace service

@@ -269,6 +269,7 @@ void TestQrStatus::ask_each_asks_in_order_one_at_a_time()
                 events << QString("each %1").arg(index);
                 statuses << answer.status;
                 asked_so_far << m_service->requests().size();
+                return true;
             },
             [&] { events << "done"; });
     QTRY_VERIFY_WITH_TIMEOUT(events.contains("done"), 20000);
@@ -290,7 +291,7 @@ void TestQrStatus::ask_each_without_codes_is_done_at_once()
     HttpClient client;
     int each = 0;
     int done = 0;
-    qr_status::ask_each(&client, url(), m_token, {}, [&](int, const HttpResponse &) { ++each; }, [&] { ++done; });
+    qr_status::ask_each(&client, url(), m_token, {}, [&](int, const HttpResponse &) { return ++each > 0; }, [&] { ++done; });
     QTRY_COMPARE(done, 1);
     QCOMPARE(each, 0);
     QVERIFY(m_service->requests().empty());
@@ -298,16 +299,19 @@ void TestQrStatus::ask_each_without_codes_is_done_at_once()
 
 void TestQrStatus::ask_each_stops_once_the_client_is_gone_data()
 {
-    QTest::addColumn<bool>("in_handler");  // deleted by the handler of the first answer
+    QTest::addColumn<QString>("how");  // the client deleted while a request waits or by the first
+                                       // answer's handler, or that handler saying stop
     QTest::addColumn<QStringList>("asked");
-    QTest::newRow("while a request waits") << false << QStringList{kUsed, kSlow, kSlow};
-    QTest::newRow("by the answer's handler") << true << QStringList{kUsed, kSlow};
+    QTest::newRow("while a request waits") << "waiting" << QStringList{kUsed, kSlow, kSlow};
+    QTest::newRow("by the answer's handler") << "deleted" << QStringList{kUsed, kSlow};
+    QTest::newRow("the handler says stop") << "stop" << QStringList{kUsed, kSlow};
 }
 
 void TestQrStatus::ask_each_stops_once_the_client_is_gone()
 {
-    QFETCH(bool, in_handler);
+    QFETCH(QString, how);
     QFETCH(QStringList, asked);
+    const bool in_handler = how != "waiting";
 
     m_service->script("GET", find_path(kSlow), {200, code_answer(R"("Status":"verwendet","updatedAt":"x")").toStdString(),
                                                 "application/json", 300});
@@ -317,13 +321,16 @@ void TestQrStatus::ask_each_stops_once_the_client_is_gone()
             client, url(), m_token, {kUsed, kSlow, kValid},
             [&](int index, const HttpResponse &) {
                 events << QString("each %1").arg(index);
-                if (in_handler)
+                if (how == "deleted")
                     delete client;
+                return how != "stop";
             },
             [&] { events << "done"; });
     QTRY_COMPARE_WITH_TIMEOUT(events, QStringList{"each 0"}, 20000);
     if (!in_handler) {
         QTRY_COMPARE_WITH_TIMEOUT(m_service->requests().size(), size_t(2), 20000);
+        delete client;
+    } else if (how == "stop") {
         delete client;
     }
 
@@ -331,7 +338,7 @@ void TestQrStatus::ask_each_stops_once_the_client_is_gone()
     // answered, so would a request of the first round have been.
     HttpClient other;
     bool other_done = false;
-    qr_status::ask_each(&other, url(), m_token, {kSlow}, [](int, const HttpResponse &) {}, [&] { other_done = true; });
+    qr_status::ask_each(&other, url(), m_token, {kSlow}, [](int, const HttpResponse &) { return true; }, [&] { other_done = true; });
     QTRY_VERIFY_WITH_TIMEOUT(other_done, 20000);
     QCoreApplication::processEvents();
 
