@@ -225,7 +225,8 @@ void write_template(const QString &path, const std::string &content, const QRect
     QPDFPageDocumentHelper(pdf).addPage(pdf.makeIndirectObject(page), false);
     if (inherit_media)
         pdf.getRoot().getKey("/Pages").replaceKey("/MediaBox", box(media));
-    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    const QByteArray file_name = QFile::encodeName(path);  // qpdf keeps the pointer until write()
+    QPDFWriter writer(pdf, file_name.constData());
     writer.write();
 }
 
