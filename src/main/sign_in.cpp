@@ -6,27 +6,10 @@
 #include "core/app_config.h"
 #include "core/console.h"
 #include "core/error_log.h"
-#include "main/json_answer.h"
 #include "main/main_config.h"
+#include "main/sign_in_answer.h"
 
 #include <QJsonObject>
-#include <QJsonValue>
-
-namespace {
-
-// A text member of the answer; empty when missing, an error when it is there
-// but not a text.
-QString text_member(const QJsonObject &object, const QString &name)
-{
-    const QJsonValue value = object.value(name);
-    if (value.isUndefined())
-        return QString();
-    if (!value.isString())
-        throw std::runtime_error(("Wert von " + name + " ist kein Text").toStdString());
-    return value.toString();
-}
-
-}  // namespace
 
 void LoginApp::login(const QString &username, const QString &password)
 {
@@ -66,28 +49,23 @@ void LoginApp::handle_sign_in_answer(const QString &username, const HttpResponse
         if (!response.answered())
             throw std::runtime_error(response.error_text.toStdString());
 
-        if (response.status != 200) {
+        const sign_in_answer::Answer answer = sign_in_answer::read(response.status, response.body);
+        if (answer.kind == sign_in_answer::Kind::Refused) {
             console::line(QStringLiteral("Error: Received status code %1").arg(response.status));
             console::line(QString::fromUtf8(response.body));
             emit snackbar(QStringLiteral("Anmeldung fehlgeschlagen. Bitte überprüfen Sie Ihre Anmeldedaten."));
             return;
         }
-
-        const json_answer::Answer parsed = json_answer::read(response.body);
-        if (!parsed.is_json) {
+        if (answer.kind == sign_in_answer::Kind::NotJson) {
             error_log::error(QStringLiteral("Failed to decode JSON from response."));
             error_log::error(QString::fromUtf8(response.body));
             emit snackbar(QStringLiteral("Ein Fehler ist aufgetreten. Bitte versuchen Sie es erneut."));
             return;
         }
-        if (!parsed.object)
-            throw std::runtime_error("Die Antwort ist kein JSON-Objekt");
-        const QJsonObject &answer = *parsed.object;
 
-        const QJsonValue jwt = answer.value(QStringLiteral("jwt"));
-        save_token_to_file(jwt.isString() ? std::optional<QString>(jwt.toString()) : std::nullopt);
+        save_token_to_file(answer.token);
 
-        store_staff_names(answer);
+        store_staff_names(answer.object);
         m_login_screen->remember_username(m_login_screen->remember(), username);
         initialize_other_screens();
         m_sm->set_current(QStringLiteral("main_screen"));
@@ -103,22 +81,13 @@ void LoginApp::handle_sign_in_answer(const QString &username, const HttpResponse
 
 void LoginApp::store_staff_names(const QJsonObject &answer)
 {
-    QJsonObject user;
-    const QJsonValue user_value = answer.value(QStringLiteral("user"));
-    if (!user_value.isUndefined()) {
-        if (!user_value.isObject())
-            throw std::runtime_error("Wert von user ist kein Objekt");
-        user = user_value.toObject();
-    }
-    const QString firstname = text_member(user, QStringLiteral("firstname"));
-    const QString lastname = text_member(user, QStringLiteral("lastname"));
-    const QString telephone = text_member(user, QStringLiteral("telephone"));
+    const sign_in_answer::StaffNames names = sign_in_answer::staff_names(answer);
 
     IniFile config = app_config::read();
     config.add_section(QStringLiteral("USER"));
-    config.set(QStringLiteral("USER"), QStringLiteral("firstname"), firstname);
-    config.set(QStringLiteral("USER"), QStringLiteral("lastname"), lastname);
-    config.set(QStringLiteral("USER"), QStringLiteral("telephone"), telephone);
+    config.set(QStringLiteral("USER"), QStringLiteral("firstname"), names.firstname);
+    config.set(QStringLiteral("USER"), QStringLiteral("lastname"), names.lastname);
+    config.set(QStringLiteral("USER"), QStringLiteral("telephone"), names.telephone);
     app_config::write(config);
 }
 

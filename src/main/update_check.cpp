@@ -5,12 +5,11 @@
 #include "core/console.h"
 #include "core/error_log.h"
 #include "core/text_file.h"
-#include "main/json_answer.h"
 #include "main/login_app.h"
+#include "main/release_answer.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -90,26 +89,18 @@ void LoginApp::handle_release_answer(const HttpResponse &response)
         error_log::error(QStringLiteral("Fehler beim Überprüfen auf Updates: %s"), response.error_text);
         return;
     }
-    if (response.status != 200)
+    const release_answer::Answer answer = release_answer::read(response.status, response.body);
+    if (answer.kind == release_answer::Kind::NotOffered)
         return;
-
-    const json_answer::Answer parsed = json_answer::read(response.body);
-    if (!parsed.is_json) {
-        error_log::error(QStringLiteral("Fehler beim Überprüfen auf Updates: %s"), parsed.error_text);
-        return;
-    }
-    if (!parsed.object) {
-        error_log::error(QStringLiteral("Allgemeiner Fehler bei der Update-Prüfung: %s"),
-                         QStringLiteral("Die Antwort ist kein JSON-Objekt"));
+    if (answer.kind == release_answer::Kind::NotJson) {
+        error_log::error(QStringLiteral("Fehler beim Überprüfen auf Updates: %s"), answer.text);
         return;
     }
-    const QJsonValue tag = parsed.object->value(QStringLiteral("tag_name"));
-    if (!tag.isString()) {
-        error_log::error(QStringLiteral("Allgemeiner Fehler bei der Update-Prüfung: %s"),
-                         QStringLiteral("Die Antwort enthält keinen Text tag_name"));
+    if (answer.kind == release_answer::Kind::Unusable) {
+        error_log::error(QStringLiteral("Allgemeiner Fehler bei der Update-Prüfung: %s"), answer.text);
         return;
     }
-    const QString offered = tag.toString();
+    const QString offered = answer.text;
     console::line(QStringLiteral("Aktuelle Version: ") + m_current_version.value_or(QStringLiteral("None")));
     console::line(QStringLiteral("Update Version: ") + offered);
     if (!m_current_version) {

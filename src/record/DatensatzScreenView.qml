@@ -75,6 +75,7 @@ Item {
                     Layout.fillWidth: true
                     iconName: "file-pdf-box"
                     text: "PDF erstellen"
+                    onPressed: root.screen.generate_pdf()
                 }
                 RecordBarButton {
                     objectName: "create_qr_button"
@@ -160,6 +161,13 @@ Item {
         }
     }
 
+    Connections {
+        target: root.screen.certificate
+        function onOptionsOpened(options) {
+            pdfOptionsDialog.createObject(root.Overlay.overlay, { options: options }).open()
+        }
+    }
+
     Component {
         id: alertDialog
         DatensatzAlertDialog {}
@@ -175,5 +183,9 @@ Item {
     Component {
         id: lockedDialog
         QRListLockedDialog {}
+    }
+    Component {
+        id: pdfOptionsDialog
+        PdfOptionsDialogView {}
     }
 }

@@ -40,6 +40,8 @@ Item {
         id: card
         fields: root.fields
         selected: root.selected
+        // The list's model is the QR list itself; a picker save reloads it.
+        list: root.ListView.view ? root.ListView.view.model : null
     }
 
     Rectangle {
@@ -125,6 +127,9 @@ Item {
             Layout.column: root.sideBySide ? 2 + root.textCount : 3
             Layout.rowSpan: root.rows
             Accessible.name: "Abholer bearbeiten"
+            // The dialog keeps the code and the typed name itself: this card
+            // may show another row by the time it closes.
+            onClicked: card.open_edit_dialog()
             contentItem: MdiIcon {
                 name: "pencil-outline"
                 size: 24

@@ -31,9 +31,17 @@ Item {
 
     Connections {
         target: root.list
+        function onPickerDialogOpened(picker) {
+            pickerDialog.createObject(root.Overlay.overlay, { picker: picker })
+        }
         function onRetryDialogRequested(methodName) {
             lockedDialog.createObject(root.Overlay.overlay, { methodName: methodName }).open()
         }
+    }
+
+    Component {
+        id: pickerDialog
+        PickerDialogView {}
     }
 
     Component {

@@ -17,6 +17,8 @@ Dialog {
     closePolicy: Popup.NoAutoClose
     parent: Overlay.overlay
     anchors.centerIn: parent
+    // An explicit width: a dialog sized by its content loops on it.
+    width: 400
     padding: 0
 
     contentItem: ColumnLayout {
@@ -103,8 +105,5 @@ Dialog {
         }
     }
 
-    onClosed: {
-        dialog.creation.deleteLater()
-        destroy()
-    }
+    onClosed: destroy()
 }

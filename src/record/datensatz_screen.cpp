@@ -19,7 +19,8 @@ DatensatzScreen::DatensatzScreen(QObject *parent)
       m_qr_rv(new QRRecycleView(get_selected_owner_uuid(), this)),
       m_job(new FileJob(this)),
       m_creation(new QrCodeCreation(this)),
-      m_refresh(new StatusRefresh(this))
+      m_refresh(new StatusRefresh(this)),
+      m_certificate(new CertificateActions(this))
 {
     m_qr_rv->load_qr_data();
     connect(m_creation, &QrCodeCreation::alertRequested, this, &DatensatzScreen::show_alert_dialog);
@@ -28,11 +29,18 @@ DatensatzScreen::DatensatzScreen(QObject *parent)
     connect(m_refresh, &StatusRefresh::lockedDialogRequested, m_qr_rv,
             [this] { m_qr_rv->show_retry_dialog(QStringLiteral("load_qr_data")); });
     connect(m_refresh, &StatusRefresh::finished, m_qr_rv, &QRRecycleView::load_qr_data);
+    connect(m_certificate, &CertificateActions::alertRequested, this, &DatensatzScreen::show_alert_dialog);
+    connect(m_certificate, &CertificateActions::errorDialogRequested, this, &DatensatzScreen::errorDialogRequested);
 }
 
 void DatensatzScreen::create_qr_code_dialog()
 {
+    // Each opening builds the dialog's state anew and replaces the one
+    // before, whose view is closed by now.
+    if (m_creation_dialog)
+        m_creation_dialog->deleteLater();
     auto *dialog = new QrCodeCreationDialog(this);
+    m_creation_dialog = dialog;
     connect(dialog, &QrCodeCreationDialog::created, this,
             [this](bool option1, bool option2, const QString &name) {
                 m_creation->create_qr_code(option1, option2, name, m_selected_owner_uuid);
@@ -41,6 +49,11 @@ void DatensatzScreen::create_qr_code_dialog()
 }
 
 void DatensatzScreen::refresh_qr_status() { m_refresh->refresh_qr_status(); }
+
+void DatensatzScreen::generate_pdf()
+{
+    m_certificate->generate_pdf(m_qr_rv->selected_codes(), m_details_dict.value_or(Details()));
+}
 
 void DatensatzScreen::on_enter()
 {

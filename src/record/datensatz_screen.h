@@ -4,6 +4,7 @@
 // DatensatzScreenView.qml draws it.
 
 #include "core/file_job.h"
+#include "record/certificate_actions.h"
 #include "data/database_file.h"
 #include "record/qr_code_creation.h"
 #include "record/qr_recycle_view.h"
@@ -13,6 +14,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -30,6 +32,8 @@ class DatensatzScreen : public ResizableScreen {
     Q_PROPERTY(QrCodeCreation *creation READ creation CONSTANT)
     // "QR-Code aktualisieren".
     Q_PROPERTY(StatusRefresh *refresh READ refresh CONSTANT)
+    // "PDF erstellen": its dialog "PDF Optionen" opens from here.
+    Q_PROPERTY(CertificateActions *certificate READ certificate CONSTANT)
 
 public:
     // Column name and value, in the database file's column order.
@@ -63,6 +67,9 @@ public:
     // "QR-Code aktualisieren": the manual status refresh, then the QR list
     // reloads.
     Q_INVOKABLE void refresh_qr_status();
+    // "PDF erstellen": the certificate of the ticked codes for the shown
+    // record, by "PDF Optionen".
+    Q_INVOKABLE void generate_pdf();
 
     // The shown record with saved edits merged in; none before the first
     // handover.
@@ -75,6 +82,7 @@ public:
     FileJob *job() const { return m_job; }
     QrCodeCreation *creation() const { return m_creation; }
     StatusRefresh *refresh() const { return m_refresh; }
+    CertificateActions *certificate() const { return m_certificate; }
 
 signals:
     void alertRequested(const QString &message);
@@ -93,7 +101,9 @@ private:
     QRRecycleView *m_qr_rv;
     FileJob *m_job;
     QrCodeCreation *m_creation;
+    QPointer<QrCodeCreationDialog> m_creation_dialog;
     StatusRefresh *m_refresh;
+    CertificateActions *m_certificate;
     bool m_edit_mode = false;
     QString m_title;
 };

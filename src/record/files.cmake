@@ -9,7 +9,10 @@ set(RECORD_SOURCES
   record/resident_details_model.h record/resident_details_model.cpp
   record/datensatz_screen.h record/datensatz_screen.cpp
   record/certificate.h record/certificate.cpp
+  record/shell_open.h record/shell_open.cpp
+  record/certificate_actions.h record/certificate_actions.cpp
   record/qr_code_creation.h record/qr_code_creation.cpp
+  record/creation_answer.h record/creation_answer.cpp
   record/status_refresh.h record/status_refresh.cpp
 )
 set(RECORD_QML
@@ -20,6 +23,9 @@ set(RECORD_QML
   record/QRCardView.qml
   record/DatensatzAlertDialog.qml
   record/QRListLockedDialog.qml
+  record/PickerDialogView.qml
   record/QrCodeCreationDialogView.qml
   record/ErrorDialog.qml
+  record/ListItemWithIcon.qml
+  record/PdfOptionsDialogView.qml
 )

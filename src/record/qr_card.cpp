@@ -1,14 +1,28 @@
 #include "record/qr_card.h"
 
 #include "core/console.h"
+#include "core/error_log.h"
 #include "data/qr_code_file.h"
 #include "record/qr_image.h"
+#include "record/record_config.h"
 
 #include <QDate>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTime>
 
+#include <memory>
+#include <stdexcept>
+
 namespace {
+
+const QString kLookupError = QStringLiteral("Fehler beim Lesen des Abholers: %s");
+const QString kSaveError = QStringLiteral("Fehler beim Speichern des Abholers: %s");
+const QString kLookup = QStringLiteral("get_current_picker_name");
+const QString kSave = QStringLiteral("save_changes_to_csv");
+
+QString what(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
 
 // The server's form; single-digit month, day, hour, minute and second are
 // read as well, a fraction of one to six digits is required and dropped.
@@ -75,6 +89,37 @@ void QRCard::set_selected(bool on)
     emit selectedChanged();
 }
 
+void QRCard::set_list(QRRecycleView *list)
+{
+    if (list == m_list)
+        return;
+    m_list = list;
+    emit listChanged();
+}
+
+PickerDialog *QRCard::open_edit_dialog()
+{
+    try {
+        // A second press while the first one's lookup still runs (another
+        // workstation's lock may hold it for seconds) opens no second dialog.
+        if (m_opening && m_opening->job()->running() && m_opening->current_editing_uuid() == get_uuid())
+            return m_opening;
+        auto picker = std::make_unique<PickerDialog>(get_uuid(), m_list, m_list);
+        // Returned to QML, yet never collected there: it ends itself.
+        QQmlEngine::setObjectOwnership(picker.get(), QQmlEngine::CppOwnership);
+        // The list shows the dialog: it stays, while this card may be reused
+        // for another row or dropped by a reload.
+        if (m_list)
+            m_list->open_picker_dialog(picker.get());
+        picker->get_current_picker_name();
+        m_opening = picker.get();
+        return picker.release();
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim Öffnen des Abholer-Dialogs: %s"), what(e));
+        return nullptr;
+    }
+}
+
 std::optional<QString> QRCard::get_uuid() const
 {
     if (!m_built || !is_uuid_text(m_code))
@@ -138,4 +183,164 @@ void QRCard::rebuild()
 
     m_child_count = 1 + (m_png.isEmpty() ? 0 : 1) + 1 + int(m_labels.size()) + 1;
     console::line(QStringLiteral("Anzahl der Kinder in QRCard: %1").arg(m_child_count));
+}
+
+PickerDialog::PickerDialog(const std::optional<QString> &uuid, QRRecycleView *list, QObject *parent)
+    : QObject(parent), m_job(new FileJob(this)), m_list(list), m_uuid(uuid)
+{
+    connect(m_job, &FileJob::runningChanged, this, &PickerDialog::finish_when_done);
+}
+
+void PickerDialog::set_name(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    m_typed = true;
+    emit nameChanged();
+}
+
+void PickerDialog::fill(const QString &name)
+{
+    m_typed = false;
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit nameChanged();
+}
+
+void PickerDialog::get_current_picker_name()
+{
+    // Only what the lookup found, or an empty field, goes into the dialog.
+    const auto show_with = [this](const QString &name) {
+        if (!m_shown || !m_typed)
+            fill(name);
+        set_shown(true);
+    };
+    try {
+        const QString path = record_config::read_config().path_qrcodes;
+        const std::optional<QString> code = m_uuid;
+        // The dialog shows at once, resting while the lookup runs (another
+        // workstation may hold the file for seconds); a file-locked dialog
+        // then opens above it.
+        set_shown(true);
+        m_job->run([path, code] { return code ? qr_code_file::picker_name(path, *code) : QString(); },
+                   [this, path, show_with](FileJob::Outcome<QString> outcome) {
+                       QString name;
+                       try {
+                           name = outcome.take();
+                       } catch (const MissingFileError &) {
+                           console::line(QStringLiteral("Die Datei ") + path + QStringLiteral(" wurde nicht gefunden."));
+                       } catch (const LockError &) {
+                           // Under the dialog, which opens all the same.
+                           emit retryDialogRequested(kLookup);
+                       } catch (const std::exception &e) {
+                           error_log::error(kLookupError, what(e));
+                       }
+                       show_with(name);
+                   });
+    } catch (const std::exception &e) {
+        error_log::error(kLookupError, what(e));
+        show_with(QString());
+    }
+}
+
+void PickerDialog::save_picker_name()
+{
+    try {
+        if (m_job->running())
+            return;
+        save_changes_to_csv(m_uuid, m_name);
+    } catch (const std::exception &e) {
+        error_log::error(kSaveError, what(e));
+    }
+}
+
+void PickerDialog::save_changes_to_csv(const std::optional<QString> &uuid, const QString &name)
+{
+    const auto failed = [this](const QString &reason) {
+        error_log::error(kSaveError, reason);
+        emit alertRequested(QStringLiteral("Der Abholer konnte nicht gespeichert werden: ") + reason);
+    };
+    QString path;
+    try {
+        path = record_config::read_config().path_qrcodes;
+    } catch (const std::exception &e) {
+        set_shown(false);
+        failed(what(e));
+        return;
+    }
+    m_job->run([path, uuid, name] { qr_code_file::save_picker(path, uuid, name); },
+               [this, uuid, name, failed](FileJob::Outcome<bool> outcome) {
+                   set_shown(false);
+                   try {
+                       outcome.take();
+                   } catch (const LockError &) {
+                       // Nothing was written; the list would only meet the
+                       // same lock. The retry saves, then reloads.
+                       m_retry_save = PendingSave{uuid, name};
+                       emit retryDialogRequested(kSave);
+                       return;
+                   } catch (const std::exception &e) {
+                       failed(what(e));
+                   }
+                   // The list shows what the file holds now.
+                   reload_list();
+               });
+}
+
+void PickerDialog::dismiss_dialog()
+{
+    if (m_job->running())
+        return;  // the save's outcome closes it
+    set_shown(false);
+}
+
+void PickerDialog::retry(const QString &method_name)
+{
+    try {
+        if (method_name == kLookup)
+            get_current_picker_name();
+        else if (method_name == kSave && m_retry_save)
+            save_changes_to_csv(m_retry_save->uuid, m_retry_save->name);
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim erneuten Versuch: %s"), what(e));
+    }
+}
+
+void PickerDialog::keep_while_open(QObject *dialog)
+{
+    if (!dialog || m_open_dialogs.contains(dialog))
+        return;
+    m_open_dialogs.insert(dialog);
+    connect(dialog, &QObject::destroyed, this, [this, dialog] {
+        m_open_dialogs.remove(dialog);
+        finish_when_done();
+    });
+}
+
+void PickerDialog::set_shown(bool shown)
+{
+    if (!shown)
+        m_typed = false;
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    finish_when_done();
+}
+
+void PickerDialog::reload_list()
+{
+    if (m_list)
+        m_list->load_qr_data();
+}
+
+void PickerDialog::finish_when_done()
+{
+    if (m_finished || m_shown || m_job->running() || !m_open_dialogs.isEmpty())
+        return;
+    m_finished = true;
+    emit finished();
+    deleteLater();
 }

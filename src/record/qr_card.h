@@ -1,13 +1,106 @@
 #pragma once
 // One row of the QR list: an issued code with its tick, its QR image, the
-// code text and the row's further fields (the owner UUID never shows).
-// QRCardView.qml draws it.
+// code text and the row's further fields (the owner UUID never shows); its
+// pencil edits who collects with the code (PickerDialog). QRCardView.qml
+// draws the card, PickerDialogView.qml the picker dialog.
+
+#include "core/file_job.h"
+#include "record/qr_recycle_view.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
+
+// One opening of "Abholer bearbeiten" for one code: the code's UUID and the
+// typed name live here, not in the card, which the list reuses for other
+// rows and drops as it scrolls and reloads. The lookup and the save run as
+// background file jobs; a failure never ends the program: a lock held
+// elsewhere opens the card's file-locked dialog, whose retry runs the same
+// operation again, anything else an alert or a line in the error log.
+class PickerDialog : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the QR card")
+    // The code's UUID; empty when the card's code is none.
+    Q_PROPERTY(QString current_editing_uuid READ uuid_text CONSTANT)
+    // The field's text, exactly as typed.
+    Q_PROPERTY(QString name READ name WRITE set_name NOTIFY nameChanged)
+    // The dialog is on screen: from the end of the lookup until it is
+    // cancelled or its save is done.
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    // The lookup and the save.
+    Q_PROPERTY(FileJob *job READ job CONSTANT)
+
+public:
+    // `list`: the QR list that shows the code, reloaded after a save.
+    PickerDialog(const std::optional<QString> &uuid, QRRecycleView *list, QObject *parent = nullptr);
+
+    std::optional<QString> current_editing_uuid() const { return m_uuid; }
+    QString uuid_text() const { return m_uuid.value_or(QString()); }
+    QString name() const { return m_name; }
+    void set_name(const QString &name);
+    bool shown() const { return m_shown; }
+    FileJob *job() const { return m_job; }
+
+    // Reads the code's picker. The dialog shows at once, resting while the
+    // lookup runs, and is filled with the name once it is read (empty when
+    // it cannot be read); a file-locked dialog opens above it when another
+    // workstation holds the file. A dialog still shown keeps what was typed
+    // into it.
+    Q_INVOKABLE void get_current_picker_name();
+    // "Speichern": the typed name for the code; the dialog closes once the
+    // save is done. Nothing while a lookup or save runs.
+    Q_INVOKABLE void save_picker_name();
+    // Writes `name` as the picker of every row of `uuid`, then the list
+    // reloads; after a lock failure only the retry does.
+    void save_changes_to_csv(const std::optional<QString> &uuid, const QString &name);
+    // "Abbrechen" (or Escape): closes without saving.
+    Q_INVOKABLE void dismiss_dialog();
+
+    // The file-locked dialog's "Erneut versuchen": "get_current_picker_name"
+    // reads again, "save_changes_to_csv" saves the same name for the same
+    // code again.
+    Q_INVOKABLE void retry(const QString &method_name);
+
+    // A further dialog of this edit (file-locked, alert) is on screen: the
+    // edit lasts until `dialog` is gone, so that its retry still has it.
+    Q_INVOKABLE void keep_while_open(QObject *dialog);
+
+signals:
+    void nameChanged();
+    void shownChanged();
+    void retryDialogRequested(const QString &method_name);
+    void alertRequested(const QString &message);
+    // Nothing of this edit is on screen or under way any more; the object
+    // goes away.
+    void finished();
+
+private:
+    void fill(const QString &name);
+    void set_shown(bool shown);
+    void reload_list();
+    void finish_when_done();
+
+    FileJob *m_job;
+    QPointer<QRRecycleView> m_list;
+    std::optional<QString> m_uuid;
+    QString m_name;
+    // The name was typed since the dialog was filled.
+    bool m_typed = false;
+    bool m_shown = false;
+    bool m_finished = false;
+    // The last save that met a lock, for its retry.
+    struct PendingSave {
+        std::optional<QString> uuid;
+        QString name;
+    };
+    std::optional<PendingSave> m_retry_save;
+    QSet<QObject *> m_open_dialogs;
+};
 
 class QRCard : public QObject {
     Q_OBJECT
@@ -27,6 +120,8 @@ class QRCard : public QObject {
     // The code text and the labels as the card lays them out (see wrapped()).
     Q_PROPERTY(QString wrapped_code READ wrapped_code NOTIFY fieldsChanged)
     Q_PROPERTY(QStringList wrapped_labels READ wrapped_labels NOTIFY fieldsChanged)
+    // The QR list this card belongs to; its picker saves reload it.
+    Q_PROPERTY(QRRecycleView *list READ list WRITE set_list NOTIFY listChanged)
 
 public:
     explicit QRCard(QObject *parent = nullptr);
@@ -36,6 +131,17 @@ public:
 
     bool is_selected() const { return m_selected; }
     void set_selected(bool on);
+
+    QRRecycleView *list() const { return m_list; }
+    void set_list(QRRecycleView *list);
+
+    // The pencil: a picker dialog for this card's code (current_editing_uuid
+    // = get_uuid()), shown once the code's picker is read; in a window, its
+    // PickerDialogView is made there. Owned by the list, or by nobody when
+    // the card has none; it goes away once finished. Null when it cannot be
+    // made (the error log says why). Pressed again while the lookup for the
+    // same code runs: that same dialog.
+    Q_INVOKABLE PickerDialog *open_edit_dialog();
 
     // The code text (field 0, trimmed) when it is a UUID in its text form
     // (32 hexadecimal digits, hyphens allowed); none otherwise.
@@ -66,6 +172,7 @@ public:
 signals:
     void fieldsChanged();
     void selectedChanged();
+    void listChanged();
 
 private:
     void rebuild();
@@ -73,6 +180,9 @@ private:
     bool m_built = false;
     QStringList m_fields;
     bool m_selected = false;
+    QPointer<QRRecycleView> m_list;
+    // The last picker dialog this card asked for.
+    QPointer<PickerDialog> m_opening;
     QString m_code;
     QByteArray m_png;
     QStringList m_labels;

@@ -4,10 +4,9 @@
 #include "core/http_client.h"
 #include "core/token_file.h"
 #include "data/qr_code_file.h"
+#include "record/creation_answer.h"
 #include "record/record_config.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUuid>
 
 namespace {
@@ -154,7 +153,8 @@ void QrCodeCreation::answered(const QString &qr_code_uuid, const QString &owner,
         emit alertRequested(QStringLiteral("Fehler beim Senden an die API: ") + response.error_text);
         return;
     }
-    if (response.status != 200) {
+    const creation_answer::Answer answer = creation_answer::read(response.status, response.body);
+    if (answer.kind == creation_answer::Kind::Refused) {
         console::line(QStringLiteral("Fehler: ") + text_of(response.body));
         set_busy(false);
         emit alertRequested(QStringLiteral("Fehler beim Senden an die API: ") + text_of(response.body));
@@ -167,23 +167,18 @@ void QrCodeCreation::answered(const QString &qr_code_uuid, const QString &owner,
     const QString server_only = QStringLiteral(" Der QR-Code %1 ist beim Dienst angelegt, steht aber nicht in der "
                                                "QR-Code-Datei.")
                                         .arg(qr_code_uuid);
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    const QJsonValue data = document.object().value(QStringLiteral("data"));
-    const QJsonValue attributes = data.toObject().value(QStringLiteral("attributes"));
-    if (!document.isObject() || !(data.isUndefined() || data.isObject())
-        || !(attributes.isUndefined() || attributes.isObject())) {
+    if (answer.kind == creation_answer::Kind::Unreadable) {
         set_busy(false);
         emit alertRequested(QStringLiteral("Die Antwort des Dienstes ist unlesbar.") + server_only);
         return;
     }
-    const QJsonValue created_at = attributes.toObject().value(QStringLiteral("createdAt"));
-    if (!created_at.isString() || created_at.toString().isEmpty()) {
+    if (answer.kind == creation_answer::Kind::NoCreationDate) {
         set_busy(false);
         emit alertRequested(QStringLiteral("Die Antwort des Dienstes nennt kein Erstellungsdatum.") + server_only);
         return;
     }
-    console::line(QStringLiteral("CreatedAt: ") + created_at.toString());
-    append(m_path, {qr_code_uuid, owner, created_at.toString(), QStringLiteral("kein Aktualisierungsdatum"),
+    console::line(QStringLiteral("CreatedAt: ") + answer.created_at);
+    append(m_path, {qr_code_uuid, owner, answer.created_at, QStringLiteral("kein Aktualisierungsdatum"),
                     QStringLiteral("gültig"), picker});
 }
 

@@ -18,6 +18,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class PickerDialog;
+Q_MOC_INCLUDE("record/qr_card.h")
+
 class QRRecycleView : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -71,8 +74,13 @@ public:
 
     static QString card_text(const csv::Row &row);
 
+    // A card's picker edit: the list's view shows its dialog, since the
+    // card that asked may be reused for another row meanwhile.
+    void open_picker_dialog(PickerDialog *dialog) { emit pickerDialogOpened(dialog); }
+
 signals:
     void retryDialogRequested(const QString &method_name);
+    void pickerDialogOpened(PickerDialog *dialog);
 
 private:
     // Shows no row, with `problem` in the error log.

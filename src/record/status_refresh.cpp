@@ -101,14 +101,13 @@ void StatusRefresh::ask(const QString &url, const QString &token, const QString 
 
 void StatusRefresh::rewrite(const QString &path)
 {
-    if (!m_failed_rows.isEmpty())
-        emit errorDialogRequested(m_failed_rows.join(u'\n'));
     const qr_code_file::StatusChanges changes = m_changes;
     m_job->run([path, changes] { qr_code_file::rewrite_status(path, changes); },
                [this](FileJob::Outcome<bool> outcome) {
                    try {
                        outcome.take();
                    } catch (const LockError &) {
+                       tell_failed_rows();
                        emit lockedDialogRequested();
                        end();
                        return;
@@ -116,19 +115,28 @@ void StatusRefresh::rewrite(const QString &path)
                        fail(QString::fromUtf8(e.what()));
                        return;
                    }
+                   tell_failed_rows();
                    console::line(QStringLiteral("Manuelle Aktualisierung abgeschlossen."));
                    end();
                });
+}
+
+void StatusRefresh::tell_failed_rows()
+{
+    if (!m_failed_rows.isEmpty())
+        emit errorDialogRequested(m_failed_rows.join(u'\n'));
+    m_failed_rows.clear();
 }
 
 void StatusRefresh::fail(const QString &error_text)
 {
     const QString text = QStringLiteral("Fehler bei der manuellen Aktualisierung der qrcodes.csv: ") + error_text;
     console::line(text);
-    if (!m_failed_rows.isEmpty())
-        emit errorDialogRequested(m_failed_rows.join(u'\n'));
+    // One refresh, one dialog: the codes that failed before come with it.
+    QStringList lines{text};
+    lines += m_failed_rows;
     m_failed_rows.clear();
-    emit errorDialogRequested(text);
+    emit errorDialogRequested(lines.join(u'\n'));
     end();
 }
 

@@ -52,7 +52,10 @@ private:
     void manual_update_qrcodes();
     void ask(const QString &url, const QString &token, const QString &path, const qr_code_file::StatusRows &rows);
     void rewrite(const QString &path);
-    // Ends the refresh after a failure of the whole of it.
+    // The codes whose lookup failed, in one dialog.
+    void tell_failed_rows();
+    // Ends the refresh after a failure of the whole of it; the failed codes
+    // are told in the same dialog.
     void fail(const QString &error_text);
     void end();
     void set_progress(int done, int total);

@@ -1,6 +1,7 @@
 #include "steps.h"
 
 #include "core/file_lock.h"
+#include "record/shell_open.h"
 #include "shell/shared_screen_manager.h"
 #include "standin/standin_service.h"
 #include "tour.h"
@@ -169,6 +170,50 @@ void statistics(Tour &tour)
     settle();
 }
 
+// "PDF erstellen": first with no code ticked, then "PDF Optionen" with one;
+// "Drucken" hands the file to a stand-in for the desktop, which refuses the
+// second time, so the alert shows above the dialog.
+void pdf_options(Tour &tour, const QString &work_dir)
+{
+    // The certificate is built in a temporary folder inside the working one.
+    const QByteArray temp_before = qgetenv("TMPDIR");
+    const QString temp = QDir(work_dir).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    qputenv("TMPDIR", QFile::encodeName(temp));
+
+    if (tour.click(QStringLiteral("generate_pdf_button")) && opened(tour, QStringLiteral("error_dialog"))) {
+        tour.shoot(QStringLiteral("record-pdf-no-code"));
+        tour.click(QStringLiteral("error_ok_button"));
+        closed(tour, QStringLiteral("error_dialog"));
+    }
+
+    QStringList handed;
+    set_shell_open_hook([&handed](const QString &file_or_url) {
+        handed.append(file_or_url);
+        return handed.size() == 1;
+    });
+    tour.click(QStringLiteral("qr_card_check"));
+    if (tour.click(QStringLiteral("generate_pdf_button")) && opened(tour, QStringLiteral("pdf_options_dialog"))) {
+        tour.shoot(QStringLiteral("record-pdf-options"));
+        tour.click(QStringLiteral("pdf_print"));
+        tour.wait_for([&handed] { return handed.size() == 1; }, QStringLiteral("the certificate to print"));
+        tour.click(QStringLiteral("pdf_print"));
+        if (opened(tour, QStringLiteral("alert_dialog"))) {
+            tour.shoot(QStringLiteral("record-pdf-alert"));
+            tour.click(QStringLiteral("alert_ok_button"));
+            closed(tour, QStringLiteral("alert_dialog"));
+        }
+        tour.click(QStringLiteral("pdf_cancel"));
+        closed(tour, QStringLiteral("pdf_options_dialog"));
+    }
+    set_shell_open_hook({});
+    tour.click(QStringLiteral("qr_card_check"));
+    if (temp_before.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temp_before);
+}
+
 void record_screen(Tour &tour, const QString &work_dir)
 {
     // The demo's Anna Schneider has two codes.
@@ -184,6 +229,15 @@ void record_screen(Tour &tour, const QString &work_dir)
         tour.click(QStringLiteral("cancel_button"));
         shown(tour, QStringLiteral("detail_value_0"));
     }
+
+    // The first code's pencil: who collects with it.
+    if (tour.click(QStringLiteral("qr_card_edit_button")) && opened(tour, QStringLiteral("picker_dialog"))) {
+        tour.shoot(QStringLiteral("record-picker-dialog"));
+        tour.click(QStringLiteral("picker_cancel"));
+        closed(tour, QStringLiteral("picker_dialog"));
+    }
+
+    pdf_options(tour, work_dir);
 
     QObject *screen = SharedScreenManager::instance()->get_screen(QStringLiteral("datensatz_screen"));
     QMetaObject::invokeMethod(screen, "show_alert_dialog",

@@ -1,0 +1,248 @@
+// "PDF erstellen" in the window, driven with the mouse: a ticked code,
+// "PDF Optionen" with its three entries, "Drucken" building in the
+// background while the entries wait, and "Abbrechen".
+
+#include "core/file_job.h"
+#include "core/locked_file.h"
+#include "data/database_file.h"
+#include "main/login_app.h"
+#include "record/certificate_actions.h"
+#include "record/datensatz_screen.h"
+#include "record/record_module.h"
+#include "record/shell_open.h"
+#include "shell/icons.h"
+#include "shell/shared_screen_manager.h"
+#include "support/log_watch.h"
+#include "support/scratch_dir.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(DashboardPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
+const QString kCode = "0b9e4a2c-7d1f-4e3a-8b6c-000000000001";
+const QByteArray kConfig = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
+                           "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n"
+                           "[USER]\nfirstname = Börge\nlastname = Öztürk\n";
+const QByteArray kRegister = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n"
+                             + kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
+const QByteArray kCodes = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n" + kCode.toUtf8() + ';'
+                          + kAnna.toUtf8() + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;Ede\r\n";
+
+database_file::Record anna()
+{
+    return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
+            {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
+}
+
+class Overview : public Screen {
+public:
+    Overview() : Screen("main_screen", QUrl()) {}
+};
+
+QList<QQuickItem *> items_under(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    for (QQuickItem *child : root->childItems()) {
+        out.append(child);
+        out += items_under(child);
+    }
+    return out;
+}
+
+QQuickItem *item_named(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *each : items_under(root)) {
+        if (each->objectName() == name)
+            return each;
+    }
+    return nullptr;
+}
+
+// The open dialog of that name, if one is open.
+QObject *open_popup(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *each : items_under(window->contentItem())) {
+        QObject *popup = each->parent();
+        if (popup && popup->inherits("QQuickPopup") && popup->objectName() == name
+            && popup->property("opened").toBool())
+            return popup;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class TestCertificateUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void print_from_pdf_options();
+
+private:
+    QQuickItem *item(const QString &name) const { return item_named(m_window->contentItem(), name); }
+    void click(QQuickItem *target);
+
+    std::unique_ptr<ScratchDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<LoginApp> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    DatensatzScreen *m_screen = nullptr;
+    QStringList m_opened;
+};
+
+void TestCertificateUi::initTestCase()
+{
+    LogWatch::instance();
+    QQuickStyle::setStyle("Material");
+    Icons::load_font();
+    LockedFile::set_lock_wait(200ms);
+    ScratchDir dir;
+    dir.link_res();
+    record_module::load();  // the certificate's face
+}
+
+void TestCertificateUi::init()
+{
+    m_dir = std::make_unique<ScratchDir>();
+    m_dir->link_res();
+    write_bytes(m_dir->file("config.ini"), kConfig);
+    write_bytes(m_dir->file("db.csv"), kRegister);
+    write_bytes(m_dir->file("qr.csv"), kCodes);
+    m_temp = std::make_unique<QTemporaryDir>(m_dir->file("tmp-XXXXXX"));
+    QVERIFY(m_temp->isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
+    m_opened.clear();
+    set_shell_open_hook([this](const QString &file_or_url) {
+        m_opened.append(file_or_url);
+        return true;
+    });
+
+    m_app = std::make_unique<LoginApp>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
+    m_engine->load(Screen::module_view("main/Main.qml"));
+    QCOMPARE(m_engine->rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    QVERIFY(m_window);
+    SharedScreenManager *sm = SharedScreenManager::instance();
+    sm->set_window(m_window);
+    m_app->build();
+    sm->add_screen(new Overview());
+    m_screen = new DatensatzScreen();
+    sm->add_screen(m_screen);
+    QVERIFY(FileJob::wait_for_all());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    m_screen->update_details(anna());
+    QVERIFY(FileJob::wait_for_all());
+    sm->set_current("datensatz_screen");
+    QTRY_VERIFY(item("qr_card_0") && item("qr_card_0")->isVisible());
+    QTest::qWait(300);  // the slide, 250 ms
+    QTRY_COMPARE(item("top_bar")->mapToScene({0, 0}).x(), 0.0);
+    LogWatch::instance().mark();
+    QTest::failOnWarning(QRegularExpression(".*"));  // no QML warning either
+}
+
+void TestCertificateUi::cleanup()
+{
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
+    SharedScreenManager::instance()->set_window(nullptr);
+    m_engine.reset();
+    SharedScreenManager::instance()->clear();
+    m_app.reset();
+    set_shell_open_hook({});
+    qunsetenv("TMPDIR");
+    m_temp.reset();
+    m_dir.reset();
+}
+
+void TestCertificateUi::click(QQuickItem *target)
+{
+    QVERIFY(target);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+}
+
+void TestCertificateUi::print_from_pdf_options()
+{
+    click(item_named(item("qr_card_0"), "qr_card_check"));
+    QTRY_COMPARE(m_screen->qr_rv()->selected_codes(), QStringList{kCode});
+    click(item("generate_pdf_button"));
+    QTRY_VERIFY(open_popup(m_window, "pdf_options_dialog"));
+    QObject *dialog = open_popup(m_window, "pdf_options_dialog");
+    QCOMPARE(dialog->property("title").toString(), QString("PDF Optionen"));
+    auto *box = dialog->property("contentItem").value<QQuickItem *>()->parentItem();
+
+    // The three entries, top to bottom, each with its icon.
+    struct Entry {
+        QString name, text, icon;
+    };
+    const QList<Entry> entries = {{"pdf_print", "Drucken", "printer"},
+                                  {"pdf_email", "E-Mail senden", "email"},
+                                  {"pdf_save", "Speichern", "file-download"}};
+    qreal above = -1;
+    for (const Entry &e : entries) {
+        QQuickItem *entry = item_named(box, e.name);
+        QVERIFY2(entry && entry->isVisible() && entry->isEnabled(), qPrintable(e.name));
+        QCOMPARE(entry->property("text").toString(), e.text);
+        QQuickItem *icon = item_named(entry, e.name + "_icon");
+        QVERIFY2(icon && icon->isVisible(), qPrintable(e.name));
+        QCOMPARE(icon->property("name").toString(), e.icon);
+        const qreal y = entry->mapToScene({0, 0}).y();
+        QVERIFY(y > above);
+        above = y;
+    }
+
+    // A click outside leaves it open.
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, {5, m_window->height() - 5});
+    QTest::qWait(50);
+    QVERIFY(open_popup(m_window, "pdf_options_dialog"));
+
+    // What shows while the build runs.
+    auto *options = dialog->property("options").value<PdfOptionsDialog *>();
+    QVERIFY(options);
+    bool busy_seen = false;
+    connect(options->job(), &FileJob::runningChanged, this, [&] {
+        if (!options->job()->running())
+            return;
+        QQuickItem *busy = item_named(box, "file_job_busy");
+        busy_seen = busy && busy->isVisible() && !item_named(box, "pdf_print")->isEnabled()
+                    && !item_named(box, "pdf_email")->isEnabled() && !item_named(box, "pdf_save")->isEnabled()
+                    && m_opened.isEmpty();
+    });
+    click(item_named(box, "pdf_print"));
+    QTRY_COMPARE(m_opened, QStringList{QDir(QDir::tempPath()).filePath("bescheinigung.pdf")});
+    QVERIFY(busy_seen);
+    QVERIFY(FileJob::wait_for_all());
+    QTRY_VERIFY(item_named(box, "pdf_print")->isEnabled());
+    QVERIFY(!item_named(box, "file_job_busy")->isVisible());
+    QVERIFY(open_popup(m_window, "pdf_options_dialog"));  // open for the next action
+
+    QPointer<PdfOptionsDialog> opening(options);
+    click(item_named(box, "pdf_cancel"));
+    QTRY_VERIFY(!open_popup(m_window, "pdf_options_dialog"));
+    QTRY_VERIFY(!opening);  // closed for good
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+QTEST_MAIN(TestCertificateUi)
+#include "test_certificate_ui.moc"

@@ -1,0 +1,246 @@
+// The picker edit in the window, as a person does it: the pencil of a QR
+// card, the filled dialog, typing, "Speichern", and the card showing the new
+// picker; also while the list reloads under the open dialog.
+
+#include "core/file_job.h"
+#include "core/locked_file.h"
+#include "data/database_file.h"
+#include "main/login_app.h"
+#include "record/datensatz_screen.h"
+#include "record/qr_card.h"
+#include "shell/icons.h"
+#include "support/log_watch.h"
+#include "support/scratch_dir.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(DashboardPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
+const QByteArray kConfig = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
+                           "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n[USER]\n";
+const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
+const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
+const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
+
+QString code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
+
+QByteArray line(int n, const QString &picker)
+{
+    return (code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;" + picker + "\r\n")
+            .toUtf8();
+}
+
+database_file::Record anna()
+{
+    return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
+            {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
+}
+
+class Overview : public Screen {
+public:
+    Overview() : Screen("main_screen", QUrl()) {}
+};
+
+QList<QQuickItem *> items_under(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    for (QQuickItem *child : root->childItems()) {
+        out.append(child);
+        out += items_under(child);
+    }
+    return out;
+}
+
+QList<QQuickItem *> items_named(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    for (QQuickItem *each : items_under(root)) {
+        if (each->objectName() == name)
+            out.append(each);
+    }
+    return out;
+}
+
+// The open dialogs of that name, oldest first.
+QList<QObject *> open_popups(QQuickWindow *window, const QString &name)
+{
+    QList<QObject *> open;
+    for (QQuickItem *each : items_under(window->contentItem())) {
+        QObject *popup = each->parent();
+        if (popup && popup->inherits("QQuickPopup") && popup->objectName() == name
+            && popup->property("opened").toBool() && !open.contains(popup))
+            open.append(popup);
+    }
+    return open;
+}
+
+}  // namespace
+
+class TestPickerUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pencil_edits_the_picker_data();
+    void pencil_edits_the_picker();
+
+private:
+    QQuickItem *item(const QString &name) const { return items_named(m_window->contentItem(), name).value(0); }
+    // The card in sight that shows `code`.
+    QQuickItem *card_of(const QString &code) const;
+    void click(QQuickItem *target);
+    void type(const QString &text);
+
+    std::unique_ptr<ScratchDir> m_dir;
+    std::unique_ptr<LoginApp> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    DatensatzScreen *m_screen = nullptr;
+};
+
+void TestPickerUi::initTestCase()
+{
+    LogWatch::instance();
+    QQuickStyle::setStyle("Material");
+    Icons::load_font();
+    LockedFile::set_lock_wait(200ms);
+}
+
+void TestPickerUi::init()
+{
+    m_dir = std::make_unique<ScratchDir>();
+    m_dir->link_res();
+    write_bytes(m_dir->file("config.ini"), kConfig);
+    write_bytes(m_dir->file("db.csv"), kHeader + kAnnaRow);
+    write_bytes(m_dir->file("qr.csv"), kQrHeader + line(0, "Anwohner persönlich") + line(1, "Müller, Hans")
+                                               + line(2, "Anwohner persönlich"));
+
+    m_app = std::make_unique<LoginApp>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
+    m_engine->load(Screen::module_view("main/Main.qml"));
+    QCOMPARE(m_engine->rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    QVERIFY(m_window);
+    SharedScreenManager *sm = SharedScreenManager::instance();
+    sm->set_window(m_window);
+    m_app->build();
+    sm->add_screen(new Overview());
+    m_screen = new DatensatzScreen();
+    sm->add_screen(m_screen);
+    QVERIFY(FileJob::wait_for_all());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    // What the overview's double click does.
+    QVERIFY(QMetaObject::invokeMethod(m_screen, "update_details", Q_ARG(database_file::Record, anna())));
+    QVERIFY(FileJob::wait_for_all());
+    sm->set_current("datensatz_screen");
+    QTRY_VERIFY(card_of(code(2)));
+    QTest::qWait(300);  // the slide, 250 ms
+    LogWatch::instance().mark();
+    QTest::failOnWarning(QRegularExpression(".*"));  // no QML warning either
+}
+
+void TestPickerUi::cleanup()
+{
+    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
+    SharedScreenManager::instance()->set_window(nullptr);
+    m_engine.reset();
+    SharedScreenManager::instance()->clear();
+    m_app.reset();
+    m_dir.reset();
+}
+
+QQuickItem *TestPickerUi::card_of(const QString &code) const
+{
+    QQuickItem *list = item("qr_list");
+    for (QQuickItem *each : list ? items_under(list) : QList<QQuickItem *>()) {
+        const auto *card = qvariant_cast<QRCard *>(each->property("card"));
+        if (card && each->isVisible() && card->code_text() == code)
+            return each;
+    }
+    return nullptr;
+}
+
+void TestPickerUi::click(QQuickItem *target)
+{
+    QVERIFY(target);
+    const QPointF middle = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+}
+
+void TestPickerUi::type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(m_window, c.toLatin1());
+}
+
+void TestPickerUi::pencil_edits_the_picker_data()
+{
+    QTest::addColumn<bool>("reload");  // the list reloads under the open dialog, its cards showing other rows
+
+    QTest::newRow("as it stands") << false;
+    QTest::newRow("the list reloaded meanwhile") << true;
+}
+
+void TestPickerUi::pencil_edits_the_picker()
+{
+    QFETCH(bool, reload);
+
+    const QPointer<QQuickItem> opener = card_of(code(1));
+    click(items_named(opener, "qr_card_edit_button").value(0));
+    QTRY_COMPARE(open_popups(m_window, "picker_dialog").size(), 1);
+    QObject *dialog = open_popups(m_window, "picker_dialog")[0];
+    QCOMPARE(dialog->property("title").toString(), QString("Abholer bearbeiten"));
+    QQuickItem *field = item("picker_name_field");
+    QVERIFY(field);
+    QCOMPARE(field->property("text").toString(), QString("Müller, Hans"));
+    QCOMPARE(items_named(field, "form_field_label").value(0)->property("text").toString(), QString("Name des Abholers"));
+    QTRY_VERIFY(field->hasActiveFocus());
+
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    type("Eva Schmidt");
+    if (reload) {
+        // Another workstation's changes: the card that opened the dialog
+        // shows another row now, or is gone.
+        write_bytes(m_dir->file("qr.csv"), kQrHeader + line(1, "Müller, Hans") + line(3, "Ede"));
+        m_screen->qr_rv()->load_qr_data();
+        QVERIFY(FileJob::wait_for_all());
+        QTRY_VERIFY(card_of(code(3)));
+        QVERIFY(!card_of(code(2)));
+        QTRY_VERIFY(!opener || qvariant_cast<QRCard *>(opener->property("card"))->code_text() != code(1));
+    }
+    type("; jun.");
+    QCOMPARE(field->property("text").toString(), QString("Eva Schmidt; jun."));
+
+    click(item("picker_save"));
+    QVERIFY(FileJob::wait_for_all());
+    QTRY_COMPARE(open_popups(m_window, "picker_dialog").size(), 0);
+    QTRY_VERIFY(card_of(code(1)));
+    QQuickItem *card = card_of(code(1));
+    QTRY_COMPARE(items_named(card, "qr_card_label").value(3)->property("text").toString(), QString("Eva Schmidt; jun."));
+    const QByteArray rows = reload ? line(1, "\"Eva Schmidt; jun.\"") + line(3, "Ede")
+                                   : line(0, "Anwohner persönlich") + line(1, "\"Eva Schmidt; jun.\"")
+                                             + line(2, "Anwohner persönlich");
+    QCOMPARE(read_bytes(m_dir->file("qr.csv")), QByteArray(kQrHeader + rows).replace("\r\n", "\n"));
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+QTEST_MAIN(TestPickerUi)
+#include "test_picker_ui.moc"
