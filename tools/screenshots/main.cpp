@@ -80,6 +80,9 @@ int main(int argc, char **argv)
     standin::Service service;
     service.add_user({"demo", "demo", "Erika", "Mustermann", "0301234567"});
     service.set_latest_release("1.1.0");
+    // The demo file's codes, so that the status worker's pass finds them.
+    for (const char *code : {"0b9e4a2c-7d1f-4e3a-8b6c-5d2e1f0a9b8c", "6c5d4e3f-2a1b-4c0d-9e8f-7a6b5c4d3e2f"})
+        service.add_code(code);
     if (service.start() < 0) {
         std::fprintf(stderr, "screenshot_tour: the stand-in service did not start\n");
         return 1;
