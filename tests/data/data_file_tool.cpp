@@ -1,7 +1,8 @@
 // data_file_tool <operation> <arguments...>
 // Another workstation (or a process to be killed) working on the data files:
 //   edit-loop <register> <uuid>       list rewrites of the resident's first name, "A" and
-//                                     "B" by turns, without end; "ready" after the first
+//                                     "B" by turns, without end; "ready" after the first,
+//                                     "turn" after each one after it
 //   details-loop <register> <uuid>    the same with the details save
 //   picker-loop <qrcodes> <code>      the same with the picker save of the code
 //   status-loop <qrcodes> <code>      status rewrites of the code, two use dates and statuses by turns
@@ -316,13 +317,9 @@ int main(int argc, char **argv)
                                               {QStringLiteral("status-loop"), status_save},
                                               {QStringLiteral("widen-loop"), widening}};
         if (const Writer write = loops.value(op)) {
-            for (bool a = true;; a = !a) {
+            for (bool a = true, first = true;; a = !a, first = false) {
                 write(args.value(1), args.value(2), a ? QStringLiteral("A") : QStringLiteral("Bernadette"));
-                static bool told = false;
-                if (!told) {
-                    say(QStringLiteral("ready"));
-                    told = true;
-                }
+                say(first ? QStringLiteral("ready") : QStringLiteral("turn"));
             }
         }
         if (op == QLatin1String("edit"))

@@ -86,8 +86,10 @@ void TestCrashSafety::killed_during_rewrites_data()
     QTest::newRow("details save") << "details-loop";
 }
 
-// A writer rewriting a 2 MB register without pause, killed at random moments:
-// the next operation finds the one content or the other, to the byte.
+// A writer rewriting a 2 MB register without pause, killed at random moments
+// of one turn: the next operation finds the one content or the other, to the
+// byte. How long a turn takes depends on the machine's load, so it is measured
+// for every writer, and the kills go on until some fell into a rewrite.
 void TestCrashSafety::killed_during_rewrites()
 {
     QFETCH(QString, loop);
@@ -95,13 +97,19 @@ void TestCrashSafety::killed_during_rewrites()
     write_bytes(db(), a);
 
     int torn_seen = 0;  // kills that left a rewrite cut off
-    constexpr int kKills = 30;
-    for (int i = 0; i < kKills; ++i) {
+    int kills = 0;
+    constexpr int kEnoughTorn = 5, kLeastKills = 30, kMostKills = 300;
+    for (; kills < kLeastKills || (torn_seen < kEnoughTorn && kills < kMostKills); ++kills) {
         QProcess writer;
         writer.start(tool(), {loop, db(), kUuid});
         QVERIFY(writer.waitForReadyRead(20000));
         QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
-        QThread::usleep(QRandomGenerator::global()->bounded(1000, 60000));
+        QElapsedTimer turn;
+        turn.start();
+        QVERIFY(writer.canReadLine() || writer.waitForReadyRead(20000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("turn"));
+        const qint64 turn_us = std::max<qint64>(turn.nsecsElapsed() / 1000, 1000);
+        QThread::usleep(QRandomGenerator::global()->bounded(quint32(turn_us)));
         writer.kill();
         QVERIFY(writer.waitForFinished(20000));
 
@@ -114,10 +122,10 @@ void TestCrashSafety::killed_during_rewrites()
             QFAIL(e.what());
         }
         const QByteArray now = read_bytes(db());
-        QVERIFY2(now == a || now == b, qPrintable(QStringLiteral("kill %1: %2 bytes").arg(i).arg(now.size())));
+        QVERIFY2(now == a || now == b, qPrintable(QStringLiteral("kill %1: %2 bytes").arg(kills).arg(now.size())));
         QVERIFY(!journal::exists(db()));
     }
-    qInfo("%d of %d kills cut a rewrite off", torn_seen, kKills);
+    qInfo("%d of %d kills cut a rewrite off", torn_seen, kills);
     QVERIFY2(torn_seen > 0, "no kill fell into a rewrite; the test proves nothing");
 }
 
