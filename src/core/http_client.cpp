@@ -135,10 +135,23 @@ void HttpClient::send(const HttpRequest &request, Done done)
         }
     });
 
-    connect(reply, &QNetworkReply::finished, this, [this, reply, state, done] {
+    const bool head = request.method == "HEAD";
+    connect(reply, &QNetworkReply::finished, this, [this, reply, state, done, head] {
         reply->deleteLater();
         HttpResponse response;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // An HTTP status of any kind is an answer; errors below that range
+        // (connection, proxy) cut the answer off.
+        const bool answered = status.isValid() && (reply->error() == QNetworkReply::NoError
+                                                   || reply->error() >= QNetworkReply::ContentAccessDenied);
+        // Qt can end a reply without an error when the server closes the
+        // connection between two reads of the body, however much of it the
+        // server announced. The Content-Length is there only where Qt did
+        // not decode the body, so it compares with what was read.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool may_have_body = !head && status.toInt() != 204 && status.toInt() != 304;
+        const bool cut_off = answered && may_have_body && announced.isValid()
+                             && reply->bytesAvailable() < announced.toLongLong();
         if (state->timed_out) {
             response.outcome = HttpResponse::Outcome::TimedOut;
             response.error_text = QStringLiteral("Keine Antwort innerhalb von %1 s")
@@ -146,10 +159,12 @@ void HttpClient::send(const HttpRequest &request, Done done)
         } else if (state->too_large) {
             response.error_text = QStringLiteral("Die Antwort des Servers ist größer als %1 Bytes")
                                       .arg(kMaxBodyBytes);
-        } else if (status.isValid() && (reply->error() == QNetworkReply::NoError
-                                        || reply->error() >= QNetworkReply::ContentAccessDenied)) {
-            // An HTTP status of any kind is an answer; errors below that
-            // range (connection, proxy) cut the answer off.
+        } else if (cut_off) {
+            response.error_text = QStringLiteral("Die Verbindung endete vor dem Ende der Antwort "
+                                                 "(%1 von %2 Bytes)")
+                                      .arg(reply->bytesAvailable())
+                                      .arg(announced.toLongLong());
+        } else if (answered) {
             response.outcome = HttpResponse::Outcome::Answered;
             response.status = status.toInt();
             response.body = reply->readAll();

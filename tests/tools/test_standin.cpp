@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUuid>
 
@@ -25,6 +26,7 @@ struct Reply {
     int status = 0;
     QByteArray body;
     QByteArray content_type;
+    QByteArray content_length;
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
     // The member at keys, one object inside the other.
     QJsonValue at(std::initializer_list<const char *> keys) const
@@ -35,6 +37,73 @@ struct Reply {
         return v;
     }
 };
+
+// An answer as a plain socket sees it, for the answers that break HTTP.
+struct RawAnswer {
+    QByteArray head;      // the status line and headers
+    qint64 body_size = 0;
+    QByteArray body_start;  // its first bytes, and its last
+    QByteArray body_end;
+    bool closed = false;  // by the server, before the reading stopped
+    qint64 first_byte_ms = -1;  // when the body's first and last bytes came
+    qint64 last_byte_ms = -1;
+};
+
+// GETs path from 127.0.0.1:port and reads until the server closes or `read_for` has passed.
+RawAnswer raw_get(int port, const QByteArray &path, int read_for_ms)
+{
+    RawAnswer a;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(10000))
+        return a;
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray pending;
+    bool in_body = false;
+    constexpr int kKept = 64;
+    while (timer.elapsed() < read_for_ms) {
+        if (socket.bytesAvailable() == 0 && socket.state() != QAbstractSocket::ConnectedState) {
+            a.closed = true;
+            break;
+        }
+        if (socket.bytesAvailable() == 0)
+            socket.waitForReadyRead(int(std::max<qint64>(1, read_for_ms - timer.elapsed())));
+        QByteArray data = socket.readAll();
+        if (data.isEmpty())
+            continue;
+        if (!in_body) {
+            pending += data;
+            const qsizetype end = pending.indexOf("\r\n\r\n");
+            if (end < 0)
+                continue;
+            a.head = pending.left(end);
+            data = pending.mid(end + 4);
+            in_body = true;
+        }
+        if (data.isEmpty())
+            continue;
+        if (a.first_byte_ms < 0)
+            a.first_byte_ms = timer.elapsed();
+        a.last_byte_ms = timer.elapsed();
+        if (a.body_start.size() < kKept)
+            a.body_start += data.left(kKept - a.body_start.size());
+        a.body_end = (a.body_end + data).right(kKept);
+        a.body_size += data.size();
+    }
+    return a;
+}
+
+QByteArray header_value(const QByteArray &head, const QByteArray &name)
+{
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -72,6 +141,7 @@ private:
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.body = reply->readAll();
         r.content_type = reply->rawHeader("Content-Type");
+        r.content_length = reply->rawHeader("Content-Length");
         reply->deleteLater();
         return r;
     }
@@ -284,6 +354,84 @@ private slots:
         QCOMPARE(call("POST", url("/api/auth/local"), "identifier=demo&password=demo", kForm).status, 200);
     }
 
+    // The hostile answers, scripted through the control route.
+    void hostile_answers_data()
+    {
+        QTest::addColumn<QByteArray>("script");  // the members beside method and path
+        QTest::addColumn<int>("read_for_ms");
+        QTest::addColumn<QByteArray>("length");  // the Content-Length announced
+        QTest::addColumn<qint64>("size");        // body bytes received
+        QTest::addColumn<QByteArray>("start");   // their first bytes
+        QTest::addColumn<QByteArray>("end");     // their last bytes
+        QTest::addColumn<bool>("closed");        // by the server, within read_for_ms
+        QTest::addColumn<int>("spread_ms");      // first to last body byte, at least
+
+        QTest::newRow("drip") << QByteArray(R"("body":"abcdef","drip_ms":80)") << 30000 << QByteArray("6")
+                              << qint64(6) << QByteArray("abcdef") << QByteArray("abcdef") << true
+                              << 5 * 80 / 2;  // loosely: five pauses between six bytes
+        QTest::newRow("close mid-answer")
+            << QByteArray(R"("body":"0123456789","close_after":4)") << 30000 << QByteArray("10") << qint64(4)
+            << QByteArray("0123") << QByteArray("0123") << true << 0;
+        QTest::newRow("close before the body")
+            << QByteArray(R"("body":"0123456789","close_after":0)") << 30000 << QByteArray("10") << qint64(0)
+            << QByteArray() << QByteArray() << true << 0;
+        QTest::newRow("never close") << QByteArray(R"("body":"0123456789","hold_after":3)") << 800
+                                     << QByteArray("10") << qint64(3) << QByteArray("012") << QByteArray("012")
+                                     << false << 0;
+        QTest::newRow("drip, then close")
+            << QByteArray(R"("body":"0123456789","drip_ms":50,"close_after":3)") << 30000 << QByteArray("10")
+            << qint64(3) << QByteArray("012") << QByteArray("012") << true << 2 * 50 / 2;
+        QTest::newRow("50 MB") << QByteArray(R"("body":"ab","body_bytes":52428800)") << 120000
+                               << QByteArray("52428800") << qint64(52428800) << QByteArray("abababab")
+                               << QByteArray("abababab") << true << 0;
+        QTest::newRow("50 MB of x") << QByteArray(R"("body_bytes":52428800,"content_type":"text/plain")") << 120000
+                                    << QByteArray("52428800") << qint64(52428800) << QByteArray("xxxx")
+                                    << QByteArray("xxxx") << true << 0;
+    }
+
+    void hostile_answers()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, read_for_ms);
+        QFETCH(QByteArray, length);
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, end);
+        QFETCH(bool, closed);
+        QFETCH(int, spread_ms);
+
+        const QByteArray path = "/api/hostile/" + QByteArray(QTest::currentDataTag()).replace(' ', '-').replace(',', '-');
+        QCOMPARE(call("POST", url("/_standin/script"),
+                      R"({"method":"GET","path":")" + path + R"(","status":201,)" + script + "}", kJson)
+                     .status,
+                 200);
+        const RawAnswer a = raw_get(service.port(), path, read_for_ms);
+        QVERIFY2(a.head.startsWith("HTTP/1.1 201 "), a.head.constData());
+        QCOMPARE(header_value(a.head, "Content-Length"), length);
+        // Sent as made: never compressed, never chunked.
+        QCOMPARE(header_value(a.head, "Transfer-Encoding"), QByteArray());
+        QCOMPARE(header_value(a.head, "Content-Encoding"), QByteArray());
+        QCOMPARE(a.body_size, size);
+        QVERIFY(a.body_start.startsWith(start));
+        QVERIFY(a.body_end.endsWith(end));
+        QCOMPARE(a.closed, closed);
+        if (spread_ms > 0)
+            QVERIFY2(a.last_byte_ms - a.first_byte_ms >= spread_ms, qPrintable(QString::number(a.last_byte_ms - a.first_byte_ms)));
+        // The stand-in answers the next request as ever.
+        QCOMPARE(call("POST", url("/api/auth/local"), "identifier=demo&password=demo", kForm).status, 200);
+    }
+
+    void hostile_answer_needs_a_body()
+    {
+        for (const char *member : {R"("drip_ms":10)", R"("hold_after":0)", R"("close_after":0)"}) {
+            const Reply r = call("POST", url("/_standin/script"),
+                                 QByteArray(R"({"method":"GET","path":"/api/x",)") + member + "}", kJson);
+            QCOMPARE(r.status, 400);
+            QVERIFY(!r.json().value("error").toString().isEmpty());
+        }
+        QCOMPARE(call("GET", url("/api/x")).status, 404);  // nothing scripted
+    }
+
     void records_requests()
     {
         const QByteArray body = "identifier=j%C3%BCrgen&password=geheim+wort";
@@ -387,6 +535,47 @@ private slots:
         QVERIFY(r.body != "late");
 
         QVERIFY(service.start() > 0);  // and it starts again
+        QCOMPARE(call("POST", url("/api/auth/local"), "identifier=demo&password=demo", kForm).status, 200);
+    }
+
+    // Connections held open and answers still dripping end with stop(),
+    // which returns as it does otherwise.
+    void stop_ends_held_and_dripping_answers()
+    {
+        standin::Answer held;
+        held.body = "0123456789";
+        held.hold_after = 3;
+        service.script("GET", "/api/held", held);
+        standin::Answer drip;
+        drip.body = std::string(1000, 'd');
+        drip.drip_ms = 100;  // 100 s for the whole body
+        service.script("GET", "/api/drip", drip);
+
+        // Fewer than the six connections a QNetworkAccessManager opens to one host.
+        QList<QNetworkReply *> pending;
+        for (int i = 0; i < 2; ++i) {
+            pending << send("GET", url("/api/held"), {}, {}, {});
+            pending << send("GET", url("/api/drip"), {}, {}, {});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(int(service.requests().size()), 4, 20000);
+        QCOMPARE(call("POST", url("/api/auth/local"), "identifier=demo&password=demo", kForm).status, 200);
+        for (QNetworkReply *reply : pending)
+            QVERIFY(!reply->isFinished());
+
+        QElapsedTimer timer;
+        timer.start();
+        service.stop();
+        QVERIFY(timer.elapsed() < 30000);  // far below the drip's 100 s
+        QCOMPARE(service.port(), -1);
+        for (QNetworkReply *reply : pending) {
+            // Cut off, never whole; whether Qt calls that an error depends on
+            // when it sees the close.
+            const Reply r = finish(reply);
+            QCOMPARE(r.status, 200);
+            QVERIFY2(r.body.size() < r.content_length.toLongLong(), r.body.constData());
+        }
+
+        QVERIFY(service.start() > 0);
         QCOMPARE(call("POST", url("/api/auth/local"), "identifier=demo&password=demo", kForm).status, 200);
     }
 };

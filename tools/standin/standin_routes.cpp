@@ -10,8 +10,10 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <thread>
@@ -143,6 +145,22 @@ QJsonObject code_data(const QrCode &c, bool with_published)
     return QJsonObject{{"id", c.id}, {"attributes", code_attributes(c, with_published)}};
 }
 
+// Waits ms milliseconds (ms < 0: until the stand-in stops), waking often
+// enough that stop() never waits on it; false when the stand-in stops.
+bool pause(const std::atomic<bool> &stopping, int ms)
+{
+    using clock = std::chrono::steady_clock;
+    constexpr clock::duration step = std::chrono::milliseconds(20);
+    const auto until = clock::now() + std::chrono::milliseconds(ms);
+    while (!stopping) {
+        const clock::duration left = ms < 0 ? step : until - clock::now();
+        if (left <= clock::duration::zero())
+            break;
+        std::this_thread::sleep_for(std::min(step, left));
+    }
+    return !stopping;
+}
+
 class Routes {
 public:
     Routes(State &state, const std::atomic<bool> &stopping) : state_(state), stopping_(stopping) {}
@@ -163,20 +181,60 @@ public:
 private:
     void scripted(const Answer &answer, httplib::Response &res)
     {
-        using clock = std::chrono::steady_clock;
-        const auto until = clock::now() + std::chrono::milliseconds(answer.delay_ms);
-        while (!stopping_ && clock::now() < until)
-            std::this_thread::sleep_for(std::min<clock::duration>(std::chrono::milliseconds(20),
-                                                                  until - clock::now()));
-        if (stopping_) {
+        if (!pause(stopping_, answer.delay_ms)) {
             send_error(res, 503, "ServiceUnavailableError", "The stand-in is shutting down");
             return;
         }
         res.status = answer.status;
-        if (answer.content_type.empty())
+        if (answer.hostile() && (answer.body_bytes > 0 || !answer.body.empty()))
+            hostile(answer, res);
+        else if (answer.content_type.empty())
             res.body = answer.body;
         else
             res.set_content(answer.body, answer.content_type.c_str());
+    }
+
+    // The body comes from a provider with a fixed length: httplib then sends
+    // it as it is made, uncompressed whatever the client accepts, and a
+    // provider that gives up closes the connection there.
+    void hostile(const Answer &answer, httplib::Response &res)
+    {
+        const std::string pattern = answer.body.empty() ? std::string("x") : answer.body;
+        const auto length = static_cast<std::size_t>(
+            answer.body_bytes > 0 ? answer.body_bytes : static_cast<std::int64_t>(answer.body.size()));
+        // Where the body stops short, and whether the connection is then held.
+        std::int64_t cut = -1;
+        if (answer.hold_after >= 0)
+            cut = answer.hold_after;
+        if (answer.close_after >= 0 && (cut < 0 || answer.close_after < cut))
+            cut = answer.close_after;
+        const bool hold = cut >= 0 && cut == answer.hold_after;
+        const int drip_ms = answer.drip_ms;
+        const std::atomic<bool> &stopping = stopping_;
+
+        const auto provide = [pattern, cut, hold, drip_ms, &stopping](std::size_t offset, std::size_t left,
+                                                                       httplib::DataSink &sink) {
+            // A dripping answer pauses before its close or hold as well.
+            if (drip_ms > 0 && offset > 0 && !pause(stopping, drip_ms))
+                return false;
+            if (cut >= 0 && offset >= static_cast<std::size_t>(cut)) {
+                if (hold)
+                    pause(stopping, -1);
+                return false;
+            }
+            if (stopping)
+                return false;
+            std::size_t n = drip_ms > 0 ? 1 : std::min<std::size_t>(left, 64 * 1024);
+            if (cut >= 0)
+                n = std::min<std::size_t>(n, static_cast<std::size_t>(cut) - offset);
+            std::string chunk(n, '\0');
+            for (std::size_t i = 0; i < n; ++i)
+                chunk[i] = pattern[(offset + i) % pattern.size()];
+            return sink.write(chunk.data(), chunk.size());
+        };
+        res.set_content_provider(length, answer.content_type, provide);
+        if (answer.content_type.empty())
+            res.headers.erase("Content-Type");
     }
 
     bool authorized(const httplib::Request &req) const
@@ -309,8 +367,9 @@ private:
         }
     }
 
-    // {"method","path","status","body","content_type","delay_ms"}; body may
-    // also be any JSON value, which is then sent as compact JSON.
+    // {"method","path","status","body","content_type","delay_ms","drip_ms",
+    // "hold_after","close_after","body_bytes"} as in Answer; body may also be
+    // any JSON value, which is then sent as compact JSON.
     void control_script(const httplib::Request &req, httplib::Response &res)
     {
         const auto o = json_object(req.body);
@@ -321,6 +380,11 @@ private:
         Answer answer;
         answer.status = o->value("status").toInt(answer.status);
         answer.delay_ms = o->value("delay_ms").toInt(answer.delay_ms);
+        answer.drip_ms = o->value("drip_ms").toInt(answer.drip_ms);
+        // JSON numbers are doubles: exact for any length a test would ask for.
+        answer.hold_after = static_cast<std::int64_t>(o->value("hold_after").toDouble(double(answer.hold_after)));
+        answer.close_after = static_cast<std::int64_t>(o->value("close_after").toDouble(double(answer.close_after)));
+        answer.body_bytes = static_cast<std::int64_t>(o->value("body_bytes").toDouble(double(answer.body_bytes)));
         answer.content_type =
             o->value("content_type").toString(q(answer.content_type)).toStdString();
         const QJsonValue body = o->value("body");
@@ -330,6 +394,10 @@ private:
             answer.body = compact(QJsonDocument(body.toObject()));
         else if (body.isArray())
             answer.body = compact(QJsonDocument(body.toArray()));
+        if (answer.hostile() && answer.body.empty() && answer.body_bytes <= 0) {
+            send(res, 400, QJsonObject{{"error", "drip_ms, hold_after and close_after need a body"}});
+            return;
+        }
         state_.script(o->value("method").toString().toStdString(),
                       o->value("path").toString().toStdString(), answer);
         send(res, 200, QJsonObject{{"ok", true}});

@@ -28,11 +28,14 @@ struct Service::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     std::atomic<int> port{-1};
+    bool keep_alive = false;
 };
 
 Service::Service() : d(std::make_unique<Impl>()) {}
 
 Service::~Service() { stop(); }
+
+void Service::set_keep_alive(bool on) { d->keep_alive = on; }
 
 int Service::start(int port)
 {
@@ -41,10 +44,14 @@ int Service::start(int port)
         return d->port;
     auto server = std::make_unique<httplib::Server>();
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    // One request per connection: an idle kept-alive connection would hold a
-    // worker, and with it stop(), for the whole keep-alive timeout.
-    server->set_keep_alive_max_count(1);
+    // One request per connection unless asked otherwise: an idle kept-alive
+    // connection would hold a worker, and with it stop(), for the whole
+    // keep-alive timeout.
+    server->set_keep_alive_max_count(d->keep_alive ? 100000 : 1);
     server->set_keep_alive_timeout(1);
+    // Headers and body go out as separate writes: without this a kept-alive
+    // connection waits for the client's delayed acknowledgement each time.
+    server->set_tcp_nodelay(true);
     // httplib's default also sets SO_REUSEPORT, which would let a second
     // stand-in share a port that is in use instead of failing.
     server->set_socket_options([](socket_t sock) {

@@ -23,11 +23,30 @@ struct User {
 
 // A scripted answer, used for every request of its method and path until
 // cleared. delay_ms is waited before the answer is sent.
+//
+// The last four make a hostile server, for the clients' failure handling;
+// each needs a body (or body_bytes). Content-Length always names the whole
+// body, so a client cannot tell from the headers what is coming:
+//   drip_ms      the body goes out one byte at a time, this long between bytes
+//                (and before a close or hold);
+//   hold_after   after this many bytes of the body the connection stays open
+//                and silent until the stand-in stops;
+//   close_after  after this many bytes of the body the connection closes;
+//   body_bytes   the body is this long: `body` (or "x") repeated, made while
+//                it is sent, so that 50 MB cost the stand-in no memory.
+// A held answer keeps one of the stand-in's workers until stop(), even when
+// the client has gone: silence cannot tell that it has.
 struct Answer {
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
     int delay_ms = 0;
+    int drip_ms = 0;
+    std::int64_t hold_after = -1;
+    std::int64_t close_after = -1;
+    std::int64_t body_bytes = 0;
+
+    bool hostile() const { return drip_ms > 0 || hold_after >= 0 || close_after >= 0 || body_bytes > 0; }
 };
 
 // A request as the server received it.
@@ -48,6 +67,11 @@ public:
     // own and returns the port; -1 when the port cannot be bound.
     int start(int port = 0);
     void stop();
+
+    // Before start(): keep connections open for further requests, as a real
+    // server does. Off by default, since an idle kept-alive connection holds
+    // a worker, and with it stop(), for a second.
+    void set_keep_alive(bool on);
     int port() const;
     std::string base_url() const;  // "http://127.0.0.1:<port>"
 
