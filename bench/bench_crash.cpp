@@ -52,21 +52,6 @@ namespace {
 const QString kUuid = QStringLiteral("3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34");
 QRandomGenerator g_random(QRandomGenerator::global()->generate());
 
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "%s cannot be written\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
 // A register of `rows` residents, the resident kUuid in the middle.
 QByteArray register_with(const QByteArray &first_name, int rows)
 {

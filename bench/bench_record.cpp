@@ -52,12 +52,7 @@ QByteArray qr_code_file(int rows, int owner_every, const QByteArray &line_end)
 // list; the median, or -1 when a load did not show the owner's 10 codes.
 qint64 median_load(QRRecycleView &list, const QByteArray &text)
 {
-    QFile file(QStringLiteral("qrcodes.csv"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-        std::fprintf(stderr, "the QR code file cannot be written\n");
-        return -1;
-    }
-    file.close();
+    write_file(QStringLiteral("qrcodes.csv"), text);
 
     std::vector<qint64> runs;
     for (int run = 0; run < 5; ++run) {
@@ -89,11 +84,8 @@ int main(int argc, char **argv)
     }
     warn_unless_on_disk(dir.path());
     QDir::setCurrent(dir.path());
-    QFile config(QStringLiteral("config.ini"));
-    config.open(QIODevice::WriteOnly);
-    config.write("[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                 "[DATABASE]\npath_database = db.csv\npath_qrcodes = qrcodes.csv\n\n[USER]\n");
-    config.close();
+    write_file(QStringLiteral("config.ini"), "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
+                                             "[DATABASE]\npath_database = db.csv\npath_qrcodes = qrcodes.csv\n\n[USER]\n");
 
     // The list's own first load, without an owner, is not timed.
     QRRecycleView list(std::nullopt);

@@ -46,12 +46,6 @@ void wait_for_jobs()
     }
 }
 
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -82,12 +76,10 @@ int main(int argc, char **argv)
                             : "2024-" + QByteArray::number(1 + i % 12).rightJustified(2, '0') + "-15T10:00:00.123Z")
               + ";verwendet;Anwohner pers\xc3\xb6nlich\r\n";
     }
-    if (!write_file("datenbank.csv", db) || !write_file("qrcodes.csv", qr)
-        || !write_file("config.ini", "[API]\nurl = http://127.0.0.1:1\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n"
-                                     "path_database = datenbank.csv\npath_qrcodes = qrcodes.csv\n\n")) {
-        std::fprintf(stderr, "the sample files cannot be written\n");
-        return 1;
-    }
+    write_file("datenbank.csv", db);
+    write_file("qrcodes.csv", qr);
+    write_file("config.ini", "[API]\nurl = http://127.0.0.1:1\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n"
+                             "path_database = datenbank.csv\npath_qrcodes = qrcodes.csv\n\n");
 
     std::unique_ptr<RV> rv;
     figure("register_load", [&] {

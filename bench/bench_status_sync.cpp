@@ -5,6 +5,7 @@
 // QNetworkAccessManager, the pass's own HTTP stack, to show how much of the
 // gap is the stack's and how much the pass's.
 
+#include "bench_support.h"
 #include "core/token_file.h"
 #include "data/qr_code_file.h"
 #include "service/qr_status.h"
@@ -33,12 +34,6 @@
 namespace {
 
 constexpr int kCodes = 2000;
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 }  // namespace
 
@@ -79,13 +74,10 @@ int main(int argc, char **argv)
         file += code.toUtf8() + ";3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34;2026-12-01T10:30:05.002Z;"
                                 "kein Aktualisierungsdatum;g\xc3\xbcltig;Anwohner pers\xc3\xb6nlich\r\n";
     }
-    if (!write_file("qrcodes.csv", file)
-        || !write_file("config.ini", ("[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n"
-                                      "path_database = db.csv\npath_qrcodes = qrcodes.csv\n\n")
-                                             .toUtf8())) {
-        std::fprintf(stderr, "the sample files cannot be written\n");
-        return 1;
-    }
+    write_file("qrcodes.csv", file);
+    write_file("config.ini", ("[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n"
+                              "path_database = db.csv\npath_qrcodes = qrcodes.csv\n\n")
+                                     .toUtf8());
 
     // The worker's pass: read, 2,000 lookups one after the other, rewrite.
     service::StatusWorker worker(std::chrono::hours(1));

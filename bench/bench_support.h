@@ -1,9 +1,11 @@
 #pragma once
 // What the benchmarks share.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef Q_OS_LINUX
 #include <linux/magic.h>
@@ -22,4 +24,21 @@ inline void warn_unless_on_disk(const QString &folder)
 #else
     Q_UNUSED(folder);
 #endif
+}
+
+inline QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes `bytes` as the whole file; a benchmark whose sample cannot be
+// written ends there.
+inline void write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "%s cannot be written\n", qPrintable(path));
+        std::exit(1);
+    }
 }
