@@ -13,6 +13,9 @@
 
 namespace {
 
+// What Qt may read ahead of the body taken so far.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 QNetworkProxy proxy_from_text(const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -117,6 +120,7 @@ void HttpClient::send(const HttpRequest &request, Done done)
     struct State {
         bool timed_out = false;
         bool too_large = false;
+        QByteArray body;
     };
     auto state = std::make_shared<State>();
 
@@ -128,11 +132,25 @@ void HttpClient::send(const HttpRequest &request, Done done)
     });
     timer->start(m_wait);
 
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, state](qint64 received, qint64) {
-        if (received > kMaxBodyBytes && !state->too_large) {
-            state->too_large = true;
-            reply->abort();
-        }
+    // The body is taken as it comes, through a small read buffer, so that Qt
+    // reads no faster than this thread takes: an answer over the limit stops
+    // with little more than the limit in memory, however fast it arrives.
+    const auto too_large = [reply, state] {
+        state->too_large = true;
+        reply->abort();
+    };
+    reply->setReadBufferSize(kReadBufferBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, too_large] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!state->too_large && announced.isValid() && announced.toLongLong() > kMaxBodyBytes)
+            too_large();
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, state, too_large] {
+        if (state->too_large)
+            return;
+        state->body += reply->readAll();
+        if (state->body.size() > kMaxBodyBytes)
+            too_large();
     });
 
     const bool head = request.method == "HEAD";
@@ -150,8 +168,10 @@ void HttpClient::send(const HttpRequest &request, Done done)
         // not decode the body, so it compares with what was read.
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         const bool may_have_body = !head && status.toInt() != 204 && status.toInt() != 304;
+        if (reply->isOpen())
+            state->body += reply->readAll();
         const bool cut_off = answered && may_have_body && announced.isValid()
-                             && reply->bytesAvailable() < announced.toLongLong();
+                             && state->body.size() < announced.toLongLong();
         if (state->timed_out) {
             response.outcome = HttpResponse::Outcome::TimedOut;
             response.error_text = QStringLiteral("Keine Antwort innerhalb von %1 s")
@@ -162,12 +182,12 @@ void HttpClient::send(const HttpRequest &request, Done done)
         } else if (cut_off) {
             response.error_text = QStringLiteral("Die Verbindung endete vor dem Ende der Antwort "
                                                  "(%1 von %2 Bytes)")
-                                      .arg(reply->bytesAvailable())
+                                      .arg(state->body.size())
                                       .arg(announced.toLongLong());
         } else if (answered) {
             response.outcome = HttpResponse::Outcome::Answered;
             response.status = status.toInt();
-            response.body = reply->readAll();
+            response.body = state->body;
         } else {
             response.error_text = reply->errorString();
         }

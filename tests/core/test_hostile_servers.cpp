@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Hostile { Drip, NeverClose, Huge, CutOff, CutOffLate };
+enum class Hostile { Drip, NeverClose, Huge, HugeChunked, CutOff, CutOffLate };
 
 // The wait the requests that take one get in these tests; the QR code
 // creation always waits HttpClient::kRequestWait.
@@ -55,6 +55,7 @@ void add_behaviour_rows()
     QTest::newRow("drip") << Hostile::Drip;
     QTest::newRow("never close") << Hostile::NeverClose;
     QTest::newRow("50 MB") << Hostile::Huge;
+    QTest::newRow("50 MB, chunked") << Hostile::HugeChunked;
     QTest::newRow("close mid-answer") << Hostile::CutOff;
     QTest::newRow("close mid-answer, after a pause") << Hostile::CutOffLate;
 }
@@ -79,6 +80,11 @@ standin::Answer hostile_answer(Hostile kind, const QByteArray &good, std::chrono
         break;
     case Hostile::Huge:
         a.body_bytes = kHuge;
+        break;
+    case Hostile::HugeChunked:
+        // No length to refuse it by: only counting the bytes stops it.
+        a.body_bytes = kHuge;
+        a.chunked = true;
         break;
     case Hostile::CutOff:
         a.close_after = half;
@@ -109,6 +115,7 @@ void verify_failure_text(const QString &text, const QString &prefix, Hostile kin
         QCOMPARE(reason, timeout_text(wait));
         break;
     case Hostile::Huge:
+    case Hostile::HugeChunked:
         QCOMPARE(reason, kTooLarge);
         break;
     case Hostile::CutOff:
@@ -176,6 +183,7 @@ private slots:
     void cleanup();
     void http_client_data() { add_behaviour_rows(); }
     void http_client();
+    void huge_answer_is_never_held_whole_data();
     void huge_answer_is_never_held_whole();
     void cut_off_answer_is_never_taken_whole();
     void sign_in_data() { add_behaviour_rows(); }
@@ -245,16 +253,25 @@ void TestHostileServers::http_client()
     QCOMPARE(next.status, 404);
 }
 
+void TestHostileServers::huge_answer_is_never_held_whole_data()
+{
+    QTest::addColumn<Hostile>("kind");
+    QTest::newRow("50 MB") << Hostile::Huge;
+    QTest::newRow("50 MB, chunked") << Hostile::HugeChunked;
+}
+
 void TestHostileServers::huge_answer_is_never_held_whole()
 {
+    QFETCH(Hostile, kind);
     const qint64 before_kb = memory_kb("VmRSS");
     if (before_kb < 0 || !reset_peak_memory())
         QSKIP("this system does not tell a process's peak memory");
-    m_service->script("GET", "/api/x", hostile_answer(Hostile::Huge, "{}", kWait));
+    m_service->script("GET", "/api/x", hostile_answer(kind, "{}", kWait));
     HttpClient client(app_config::ProxyMap{}, kWait);
     const HttpResponse r = client.send_and_wait(HttpRequest::get(url() + "/api/x"));
     const qint64 peak_kb = memory_kb("VmHWM");
     QCOMPARE(r.error_text, kTooLarge);
+    qInfo("memory at the peak: %lld KB more than before", peak_kb - before_kb);
     // The limit and Qt's buffers, far from the 50 MB sent.
     QVERIFY2(peak_kb - before_kb < 32 * 1024, qPrintable(QString::number(peak_kb - before_kb)));
 }

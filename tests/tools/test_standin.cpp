@@ -421,9 +421,26 @@ private slots:
         QCOMPARE(call("POST", url("/api/auth/local"), "identifier=demo&password=demo", kForm).status, 200);
     }
 
+    // A chunked answer announces no length; a client still gets it whole.
+    void chunked_answer()
+    {
+        QCOMPARE(call("POST", url("/_standin/script"),
+                      R"({"method":"GET","path":"/api/chunked","body":"abc","body_bytes":100000,"chunked":true})", kJson)
+                     .status,
+                 200);
+        const RawAnswer raw = raw_get(service.port(), "/api/chunked", 30000);
+        QCOMPARE(header_value(raw.head, "Transfer-Encoding"), QByteArray("chunked"));
+        QCOMPARE(header_value(raw.head, "Content-Length"), QByteArray());
+        const Reply r = call("GET", url("/api/chunked"));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body.size(), 100000);
+        QVERIFY(r.body.startsWith("abcabc"));
+    }
+
     void hostile_answer_needs_a_body()
     {
-        for (const char *member : {R"("drip_ms":10)", R"("hold_after":0)", R"("close_after":0)"}) {
+        for (const char *member :
+             {R"("drip_ms":10)", R"("hold_after":0)", R"("close_after":0)", R"("chunked":true)"}) {
             const Reply r = call("POST", url("/_standin/script"),
                                  QByteArray(R"({"method":"GET","path":"/api/x",)") + member + "}", kJson);
             QCOMPARE(r.status, 400);

@@ -14,7 +14,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -212,27 +214,58 @@ private:
         const int drip_ms = answer.drip_ms;
         const std::atomic<bool> &stopping = stopping_;
 
-        const auto provide = [pattern, cut, hold, drip_ms, &stopping](std::size_t offset, std::size_t left,
-                                                                       httplib::DataSink &sink) {
+        // The next piece of the body from `offset` on, at most `left` bytes;
+        // none where the body stops (after the hold, when one is asked for).
+        const auto next_piece = [pattern, cut, hold, drip_ms, &stopping](
+                                        std::size_t offset, std::size_t left) -> std::optional<std::string> {
             // A dripping answer pauses before its close or hold as well.
             if (drip_ms > 0 && offset > 0 && !pause(stopping, drip_ms))
-                return false;
+                return std::nullopt;
             if (cut >= 0 && offset >= static_cast<std::size_t>(cut)) {
                 if (hold)
                     pause(stopping, -1);
-                return false;
+                return std::nullopt;
             }
             if (stopping)
-                return false;
+                return std::nullopt;
             std::size_t n = drip_ms > 0 ? 1 : std::min<std::size_t>(left, 64 * 1024);
             if (cut >= 0)
                 n = std::min<std::size_t>(n, static_cast<std::size_t>(cut) - offset);
-            std::string chunk(n, '\0');
+            std::string piece(n, '\0');
             for (std::size_t i = 0; i < n; ++i)
-                chunk[i] = pattern[(offset + i) % pattern.size()];
-            return sink.write(chunk.data(), chunk.size());
+                piece[i] = pattern[(offset + i) % pattern.size()];
+            return piece;
         };
-        res.set_content_provider(length, answer.content_type, provide);
+        if (!answer.chunked) {
+            res.set_content_provider(length, answer.content_type,
+                                     [next_piece](std::size_t offset, std::size_t left, httplib::DataSink &sink) {
+                                         const auto piece = next_piece(offset, left);
+                                         return piece && sink.write(piece->data(), piece->size());
+                                     });
+        } else {
+            // Framed here, over an answer that ends with its connection:
+            // httplib's own chunked answers are compressed for a client that
+            // accepts it, which takes the stand-in far longer than any wait.
+            res.set_header("Transfer-Encoding", "chunked");
+            auto sent = std::make_shared<std::size_t>(0);
+            res.set_content_provider(
+                answer.content_type, [next_piece, length, sent](std::size_t, httplib::DataSink &sink) {
+                    if (*sent == length) {
+                        constexpr char last[] = "0\r\n\r\n";
+                        const bool ok = sink.write(last, sizeof last - 1);
+                        sink.done();
+                        return ok;
+                    }
+                    const auto piece = next_piece(*sent, length - *sent);
+                    if (!piece)
+                        return false;
+                    *sent += piece->size();
+                    char size_line[24];
+                    std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece->size());
+                    const std::string framed = size_line + *piece + "\r\n";
+                    return sink.write(framed.data(), framed.size());
+                });
+        }
         if (answer.content_type.empty())
             res.headers.erase("Content-Type");
     }
@@ -368,7 +401,7 @@ private:
     }
 
     // {"method","path","status","body","content_type","delay_ms","drip_ms",
-    // "hold_after","close_after","body_bytes"} as in Answer; body may also be
+    // "hold_after","close_after","body_bytes","chunked"} as in Answer; body may also be
     // any JSON value, which is then sent as compact JSON.
     void control_script(const httplib::Request &req, httplib::Response &res)
     {
@@ -385,6 +418,7 @@ private:
         answer.hold_after = static_cast<std::int64_t>(o->value("hold_after").toDouble(double(answer.hold_after)));
         answer.close_after = static_cast<std::int64_t>(o->value("close_after").toDouble(double(answer.close_after)));
         answer.body_bytes = static_cast<std::int64_t>(o->value("body_bytes").toDouble(double(answer.body_bytes)));
+        answer.chunked = o->value("chunked").toBool(answer.chunked);
         answer.content_type =
             o->value("content_type").toString(q(answer.content_type)).toStdString();
         const QJsonValue body = o->value("body");
@@ -395,7 +429,7 @@ private:
         else if (body.isArray())
             answer.body = compact(QJsonDocument(body.toArray()));
         if (answer.hostile() && answer.body.empty() && answer.body_bytes <= 0) {
-            send(res, 400, QJsonObject{{"error", "drip_ms, hold_after and close_after need a body"}});
+            send(res, 400, QJsonObject{{"error", "drip_ms, hold_after, close_after and chunked need a body"}});
             return;
         }
         state_.script(o->value("method").toString().toStdString(),

@@ -24,16 +24,17 @@ struct User {
 // A scripted answer, used for every request of its method and path until
 // cleared. delay_ms is waited before the answer is sent.
 //
-// The last four make a hostile server, for the clients' failure handling;
-// each needs a body (or body_bytes). Content-Length always names the whole
-// body, so a client cannot tell from the headers what is coming:
+// The last five make a hostile server, for the clients' failure handling;
+// each needs a body (or body_bytes). Content-Length names the whole body
+// (unless chunked), so a client cannot tell from the headers what is coming:
 //   drip_ms      the body goes out one byte at a time, this long between bytes
 //                (and before a close or hold);
 //   hold_after   after this many bytes of the body the connection stays open
 //                and silent until the stand-in stops;
 //   close_after  after this many bytes of the body the connection closes;
 //   body_bytes   the body is this long: `body` (or "x") repeated, made while
-//                it is sent, so that 50 MB cost the stand-in no memory.
+//                it is sent, so that 50 MB cost the stand-in no memory;
+//   chunked      the body goes out in chunks, with no Content-Length at all.
 // A held answer keeps one of the stand-in's workers until stop(), even when
 // the client has gone: silence cannot tell that it has.
 struct Answer {
@@ -45,8 +46,12 @@ struct Answer {
     std::int64_t hold_after = -1;
     std::int64_t close_after = -1;
     std::int64_t body_bytes = 0;
+    bool chunked = false;
 
-    bool hostile() const { return drip_ms > 0 || hold_after >= 0 || close_after >= 0 || body_bytes > 0; }
+    bool hostile() const
+    {
+        return drip_ms > 0 || hold_after >= 0 || close_after >= 0 || body_bytes > 0 || chunked;
+    }
 };
 
 // A request as the server received it.
