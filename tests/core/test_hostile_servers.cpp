@@ -163,6 +163,14 @@ qint64 memory_kb(const QByteArray &field)
     return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DASHBOARD_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DASHBOARD_ASAN 1
+#endif
+#endif
+
 // Starts a new peak for VmHWM; false where the kernel does not offer it.
 bool reset_peak_memory()
 {
@@ -263,6 +271,9 @@ void TestHostileServers::huge_answer_is_never_held_whole_data()
 void TestHostileServers::huge_answer_is_never_held_whole()
 {
     QFETCH(Hostile, kind);
+#ifdef DASHBOARD_ASAN
+    QSKIP("AddressSanitizer keeps freed memory aside, so the peak says nothing of the client");
+#endif
     const qint64 before_kb = memory_kb("VmRSS");
     if (before_kb < 0 || !reset_peak_memory())
         QSKIP("this system does not tell a process's peak memory");
