@@ -7,6 +7,7 @@
 #include "bench_support.h"
 #include "core/file_job.h"
 #include "record/qr_recycle_view.h"
+#include "support/config_ini.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,8 +85,7 @@ int main(int argc, char **argv)
     }
     warn_unless_on_disk(dir.path());
     QDir::setCurrent(dir.path());
-    write_file(QStringLiteral("config.ini"), "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                                             "[DATABASE]\npath_database = db.csv\npath_qrcodes = qrcodes.csv\n\n[USER]\n");
+    write_file(QStringLiteral("config.ini"), config_ini("http://127.0.0.1:9", "db.csv", "qrcodes.csv", "[USER]\n"));
 
     // The list's own first load, without an owner, is not timed.
     QRRecycleView list(std::nullopt);

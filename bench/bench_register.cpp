@@ -10,6 +10,7 @@
 #include "data/database_file.h"
 #include "overview/rv.h"
 #include "overview/statistik_screen.h"
+#include "support/config_ini.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,8 +79,7 @@ int main(int argc, char **argv)
     }
     write_file("datenbank.csv", db);
     write_file("qrcodes.csv", qr);
-    write_file("config.ini", "[API]\nurl = http://127.0.0.1:1\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n"
-                             "path_database = datenbank.csv\npath_qrcodes = qrcodes.csv\n\n");
+    write_file("config.ini", config_ini("http://127.0.0.1:1", "datenbank.csv"));
 
     std::unique_ptr<RV> rv;
     figure("register_load", [&] {

@@ -11,6 +11,7 @@
 #include "service/qr_status.h"
 #include "service/status_worker.h"
 #include "standin/standin_service.h"
+#include "support/config_ini.h"
 
 #include <httplib.h>
 
@@ -75,9 +76,7 @@ int main(int argc, char **argv)
                                 "kein Aktualisierungsdatum;g\xc3\xbcltig;Anwohner pers\xc3\xb6nlich\r\n";
     }
     write_file("qrcodes.csv", file);
-    write_file("config.ini", ("[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n"
-                              "path_database = db.csv\npath_qrcodes = qrcodes.csv\n\n")
-                                     .toUtf8());
+    write_file("config.ini", config_ini(url));
 
     // The worker's pass: read, 2,000 lookups one after the other, rewrite.
     service::StatusWorker worker(std::chrono::hours(1));

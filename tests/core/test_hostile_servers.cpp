@@ -14,6 +14,7 @@
 #include "service/standin_session.h"
 #include "service/status_worker.h"
 #include "standin/standin_service.h"
+#include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -135,9 +136,7 @@ void verify_in_time(const QElapsedTimer &timer, std::chrono::milliseconds wait)
 
 QByteArray config_for(const QString &url)
 {
-    return ("[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = db.csv\n"
-            "path_qrcodes = qrcodes.csv\n\n[USER]\nfirstname = Anna\nlastname = Muster\ntelephone = 030\n\n")
-        .toUtf8();
+    return config_ini(url, "db.csv", "qrcodes.csv", "[USER]\nfirstname = Anna\nlastname = Muster\ntelephone = 030\n\n");
 }
 
 QByteArray qr_row(const QString &code, const QString &use_date = "kein Aktualisierungsdatum",

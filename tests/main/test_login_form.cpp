@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 #include "core/file_job.h"
 #include "main/login_app.h"
+#include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -23,8 +24,7 @@ namespace {
 
 // What the start needs besides the USER section: the QR code file it widens
 // is simply missing.
-const QByteArray kBase = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                         "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n";
+const QByteArray kBase = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv");
 
 }  // namespace
 

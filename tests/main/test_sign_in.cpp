@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 #include "main/login_app.h"
 #include "standin/standin_service.h"
+#include "support/config_ini.h"
 #include "support/fake_proxy.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -21,8 +22,7 @@ const QString kTimeout = "Netzwerk-Timeout. Bitte überprüfen Sie Ihre Internet
 
 QByteArray config_for(const QString &url, const QByteArray &user_section = {})
 {
-    return "[API]\nurl = " + url.toUtf8() + "\n\n[PROXY]\nhttp = \nhttps = \n\n"
-           "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n" + user_section;
+    return config_ini(url, "db.csv", "qr.csv", user_section);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "record/record_module.h"
 #include "record/shell_open.h"
 #include "shell/shared_screen_manager.h"
+#include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 #include "support/stdout_capture.h"
@@ -31,8 +32,7 @@ namespace {
 
 const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QByteArray kUser = "[USER]\nfirstname = Börge\nlastname = Öztürk\n";
-const QByteArray kConfigStart = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                                "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n";
+const QByteArray kConfigStart = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv");
 const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
 const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QString kNoCode = "Bitte wählen Sie mindestens einen QR-Code aus.";

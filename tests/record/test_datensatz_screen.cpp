@@ -7,6 +7,7 @@
 #include "data/database_file.h"
 #include "record/datensatz_screen.h"
 #include "shell/shared_screen_manager.h"
+#include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -23,8 +24,7 @@ namespace {
 
 const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
-const QByteArray kConfig = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                           "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n[USER]\n";
+const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
 const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
 const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QByteArray kBenRow = kBen.toUtf8() + ";Herr;Ben;Meier;Am Hang;3;Quorndel;04712\r\n";

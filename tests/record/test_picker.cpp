@@ -6,6 +6,7 @@
 #include "core/locked_file.h"
 #include "record/qr_card.h"
 #include "record/qr_recycle_view.h"
+#include "support/config_ini.h"
 #include "support/file_size_limit.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
@@ -27,8 +28,7 @@ const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const QString kCode = "0b9e4a2c-7d1f-4e3a-8b6c-000000000001";
 const QString kOther = "0b9e4a2c-7d1f-4e3a-8b6c-000000000002";
-const QByteArray kConfig = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                           "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n[USER]\n";
+const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
 const QByteArray kHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer";
 
 // A row of five fields: no picker yet.

@@ -10,6 +10,7 @@
 #include "record/qr_code_creation.h"
 #include "service/standin_session.h"
 #include "shell/shared_screen_manager.h"
+#include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -50,11 +51,8 @@ const QString kCreatedAt = "2024-09-02T07:45:12.345Z";
 
 QByteArray config_for(const QString &url, bool with_user = true)
 {
-    return ("[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = db.csv\n"
-            "path_qrcodes = qrcodes.csv\n\n"
-            + (with_user ? QString("[USER]\nfirstname = Anna\nlastname = Muster\ntelephone = 030 1234\n") : "")
-            + "\n")
-            .toUtf8();
+    return config_ini(url, "db.csv", "qrcodes.csv",
+                      with_user ? "[USER]\nfirstname = Anna\nlastname = Muster\ntelephone = 030 1234\n\n" : "\n");
 }
 
 // The row as the file holds it, CR LF at its end.

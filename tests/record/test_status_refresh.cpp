@@ -11,6 +11,7 @@
 #include "service/standin_session.h"
 #include "service/status_worker.h"
 #include "shell/shared_screen_manager.h"
+#include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -52,9 +53,7 @@ QByteArray row(const QString &code, const QString &use_date = kNoDate, const QSt
 
 QByteArray config_for(const QString &url, bool with_user = true)
 {
-    return ("[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = db.csv\n"
-            "path_qrcodes = qrcodes.csv\n\n" + (with_user ? QString("[USER]\nfirstname = Anna\n") : QString()) + "\n")
-            .toUtf8();
+    return config_ini(url, "db.csv", "qrcodes.csv", with_user ? "[USER]\nfirstname = Anna\n\n" : "\n");
 }
 
 std::string find_path(const QString &code) { return ("/api/qr-codes/find-by-qrcode/" + code).toStdString(); }

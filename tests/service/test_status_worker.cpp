@@ -6,6 +6,7 @@
 #include "core/token_file.h"
 #include "service/status_worker.h"
 #include "standin_session.h"
+#include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/scratch_dir.h"
 #include "support/log_watch.h"
@@ -45,9 +46,7 @@ QByteArray row(const QString &code, const QString &use_date = kNoDate, const QSt
 
 QByteArray config_for(const QString &url, const QString &qrcodes = "qrcodes.csv")
 {
-    return ("[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = db.csv\n"
-            "path_qrcodes = " + qrcodes + "\n\n")
-            .toUtf8();
+    return config_ini(url, "db.csv", qrcodes);
 }
 
 std::string find_path(const QString &code) { return ("/api/qr-codes/find-by-qrcode/" + code).toStdString(); }

@@ -1,6 +1,8 @@
 #pragma once
 // Small register files for the overview's tests.
 
+#include "support/config_ini.h"
+
 #include <QByteArray>
 
 namespace register_files {
@@ -14,10 +16,10 @@ inline const QByteArray kCarla = "c3;Frau;Carla;Schulz;\"Weg; Hof\";7;Nordheim;0
 // Header and the three rows A, B, C in file order.
 inline QByteArray three_rows() { return kHeader + kAnna + kBernd + kCarla; }
 
-inline QByteArray config_for(const QByteArray &database, const QByteArray &qrcodes = "qrcodes.csv")
+// config.ini for a register at `database` and QR codes at `qrcodes`.
+inline QByteArray config_for(const QString &database, const QString &qrcodes = QStringLiteral("qrcodes.csv"))
 {
-    return "[API]\nurl = http://127.0.0.1:1\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = "
-           + database + "\npath_qrcodes = " + qrcodes + "\n\n";
+    return config_ini(QStringLiteral("http://127.0.0.1:1"), database, qrcodes);
 }
 
 }  // namespace register_files

@@ -12,6 +12,7 @@
 #include "record/shell_open.h"
 #include "shell/icons.h"
 #include "shell/shared_screen_manager.h"
+#include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -33,9 +34,8 @@ namespace {
 
 const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QString kCode = "0b9e4a2c-7d1f-4e3a-8b6c-000000000001";
-const QByteArray kConfig = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                           "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n"
-                           "[USER]\nfirstname = Börge\nlastname = Öztürk\n";
+const QByteArray kConfig =
+        config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\nfirstname = Börge\nlastname = Öztürk\n");
 const QByteArray kRegister = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n"
                              + kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QByteArray kCodes = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n" + kCode.toUtf8() + ';'

@@ -10,6 +10,7 @@
 #include "record/datensatz_screen.h"
 #include "service/standin_session.h"
 #include "shell/icons.h"
+#include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -43,9 +44,7 @@ const QString kPicker = "Jörg Wendt";
 
 QByteArray config_for(const QString &url)
 {
-    return ("[API]\nurl = " + url + "\n\n[PROXY]\nhttp = \nhttps = \n\n"
-            "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n[USER]\n")
-            .toUtf8();
+    return config_ini(url, "db.csv", "qr.csv", "[USER]\n");
 }
 
 database_file::Record anna()

@@ -2,6 +2,7 @@
 #include "main/login_app.h"
 #include "shell/icons.h"
 #include "standin/standin_service.h"
+#include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -34,9 +35,7 @@ struct RunningApp {
     {
         dir.link_res();
         write_bytes(dir.file("config.ini"),
-                    "[API]\nurl = " + QByteArray::fromStdString(service_url)
-                        + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\npath_database = db.csv\n"
-                          "path_qrcodes = qr.csv\n\n");
+                    config_ini(QString::fromStdString(service_url), "db.csv", "qr.csv"));
         engine->setInitialProperties({{"app", QVariant::fromValue(&app)}});
         engine->load(Screen::module_view("main/Main.qml"));
         window = engine->rootObjects().isEmpty() ? nullptr

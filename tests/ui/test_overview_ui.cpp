@@ -13,6 +13,7 @@
 #include "overview/main_screen.h"
 #include "shell/icons.h"
 #include "standin/standin_service.h"
+#include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
@@ -206,8 +207,7 @@ void TestOverviewUi::open_overview(const ScratchDir &dir, LoginApp &app, QQmlApp
     write_bytes(dir.file("datenbank.csv"), register_bytes);
     if (!QFile::exists(dir.file("qrcodes.csv")))
         write_bytes(dir.file("qrcodes.csv"), kQrCodes);
-    write_bytes(dir.file("config.ini"), "[API]\nurl = http://127.0.0.1:1\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                                        "[DATABASE]\npath_database = datenbank.csv\npath_qrcodes = qrcodes.csv\n\n");
+    write_bytes(dir.file("config.ini"), config_ini("http://127.0.0.1:1", "datenbank.csv"));
     open_window(app, engine);
     if (QTest::currentTestFailed())
         return;
@@ -242,9 +242,7 @@ void TestOverviewUi::overview_and_statistics_after_sign_in()
     standin::Service service;
     QVERIFY(service.start() > 0);
     service.add_user({"anna", "geheim", "Anna", "Muster", ""});
-    write_bytes(dir.file("config.ini"), "[API]\nurl = " + QByteArray::fromStdString(service.base_url())
-                                            + "\n\n[PROXY]\nhttp = \nhttps = \n\n[DATABASE]\n"
-                                              "path_database = datenbank.csv\npath_qrcodes = qrcodes.csv\n\n");
+    write_bytes(dir.file("config.ini"), config_ini(QString::fromStdString(service.base_url()), "datenbank.csv"));
     LogWatch::instance().mark();
 
     LoginApp app;
@@ -536,8 +534,7 @@ void TestOverviewUi::add_waits_for_another_workstations_lock()
     dir.link_res();
     write_bytes(dir.file("datenbank.csv"), kRegister);
     write_bytes(dir.file("qrcodes.csv"), "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n");
-    write_bytes(dir.file("config.ini"), "[API]\nurl = http://127.0.0.1:1\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                                        "[DATABASE]\npath_database = datenbank.csv\npath_qrcodes = qrcodes.csv\n\n");
+    write_bytes(dir.file("config.ini"), config_ini("http://127.0.0.1:1", "datenbank.csv"));
     // Long enough to see the wait, and to act during it.
     LockedFile::set_lock_wait(2000ms);
 

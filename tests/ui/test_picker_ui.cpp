@@ -9,6 +9,7 @@
 #include "record/datensatz_screen.h"
 #include "record/qr_card.h"
 #include "shell/icons.h"
+#include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/scratch_dir.h"
 
@@ -29,8 +30,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
-const QByteArray kConfig = "[API]\nurl = http://127.0.0.1:9\n\n[PROXY]\nhttp = \nhttps = \n\n"
-                           "[DATABASE]\npath_database = db.csv\npath_qrcodes = qr.csv\n\n[USER]\n";
+const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
 const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
 const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
