@@ -59,7 +59,7 @@ CsvTable rows_after_header(const QString &path);
 // The header that a file made by the QR code creation starts with.
 QStringList standard_header();
 
-// The QR code creation's row: the six fields of Part 3.130's row, appended
+// The QR code creation's row: the six fields of the standard header, appended
 // after the last line under the exclusive lock, quoted where needed and ended
 // by CR LF. A missing or empty file gets the standard header first, so that
 // the code shows; a last line without its line end is ended first.

@@ -5,6 +5,7 @@
 #include "core/csv_codec.h"
 #include "data/database_file.h"
 #include "support/lock_holder_process.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
 #include <QtTest>
@@ -19,10 +20,8 @@ Q_DECLARE_METATYPE(Owner)
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QByteArray kBenRow = kBen.toUtf8() + ";Herr;Ben;M\xc3\xbcller;\"Am Hang; oben\";3;Quorndel;04712\r\n";
 const QByteArray kFile = kHeader + kAnnaRow + kBenRow;
 

@@ -4,6 +4,7 @@
 
 #include "data/qr_code_file.h"
 #include "support/lock_holder_process.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
 #include <QTemporaryDir>
@@ -17,7 +18,6 @@ Q_DECLARE_METATYPE(Owner)
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const QString kHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
 

@@ -13,6 +13,7 @@
 #include "shell/shared_screen_manager.h"
 #include "support/config_ini.h"
 #include "support/log_watch.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 #include "support/stdout_capture.h"
 
@@ -30,11 +31,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QByteArray kUser = "[USER]\nfirstname = Börge\nlastname = Öztürk\n";
 const QByteArray kConfigStart = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv");
 const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QString kNoCode = "Bitte wählen Sie mindestens einen QR-Code aus.";
 
 QString code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
@@ -45,12 +44,6 @@ QByteArray codes_of_anna()
     for (int n = 0; n < 3; ++n)
         out += (code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;Ede\r\n").toUtf8();
     return out;
-}
-
-database_file::Record anna()
-{
-    return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
-            {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
 }
 
 bool have(const char *tool) { return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(); }

@@ -10,6 +10,7 @@
 #include "support/file_size_limit.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 #include "support/stdout_capture.h"
 
@@ -24,7 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const QString kCode = "0b9e4a2c-7d1f-4e3a-8b6c-000000000001";
 const QString kOther = "0b9e4a2c-7d1f-4e3a-8b6c-000000000002";

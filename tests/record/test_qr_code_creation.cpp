@@ -13,6 +13,7 @@
 #include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 #include "support/stdout_capture.h"
 
@@ -35,7 +36,6 @@ Q_DECLARE_METATYPE(Owner)
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const QString kNoDate = "kein Aktualisierungsdatum";
 const QString kInPerson = "Anwohner persönlich";
@@ -68,12 +68,6 @@ QByteArray created_body(const QString &created_at)
 {
     return R"({"data":{"id":12,"attributes":{"QRCode":"x","Status":"g\u00fcltig","createdAt":")"
            + created_at.toUtf8() + R"("}},"meta":{}})";
-}
-
-database_file::Record anna()
-{
-    return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
-            {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
 }
 
 // What one creation told.

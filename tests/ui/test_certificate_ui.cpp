@@ -14,6 +14,8 @@
 #include "shell/shared_screen_manager.h"
 #include "support/config_ini.h"
 #include "support/log_watch.h"
+#include "support/record_screen_ui.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
 #include <QGuiApplication>
@@ -32,7 +34,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QString kCode = "0b9e4a2c-7d1f-4e3a-8b6c-000000000001";
 const QByteArray kConfig =
         config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\nfirstname = Börge\nlastname = Öztürk\n");
@@ -40,48 +41,6 @@ const QByteArray kRegister = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Or
                              + kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QByteArray kCodes = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n" + kCode.toUtf8() + ';'
                           + kAnna.toUtf8() + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;Ede\r\n";
-
-database_file::Record anna()
-{
-    return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
-            {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
-}
-
-class Overview : public Screen {
-public:
-    Overview() : Screen("main_screen", QUrl()) {}
-};
-
-QList<QQuickItem *> items_under(QQuickItem *root)
-{
-    QList<QQuickItem *> out;
-    for (QQuickItem *child : root->childItems()) {
-        out.append(child);
-        out += items_under(child);
-    }
-    return out;
-}
-
-QQuickItem *item_named(QQuickItem *root, const QString &name)
-{
-    for (QQuickItem *each : items_under(root)) {
-        if (each->objectName() == name)
-            return each;
-    }
-    return nullptr;
-}
-
-// The open dialog of that name, if one is open.
-QObject *open_popup(QQuickWindow *window, const QString &name)
-{
-    for (QQuickItem *each : items_under(window->contentItem())) {
-        QObject *popup = each->parent();
-        if (popup && popup->inherits("QQuickPopup") && popup->objectName() == name
-            && popup->property("opened").toBool())
-            return popup;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -144,7 +103,7 @@ void TestCertificateUi::init()
     SharedScreenManager *sm = SharedScreenManager::instance();
     sm->set_window(m_window);
     m_app->build();
-    sm->add_screen(new Overview());
+    sm->add_screen(new BlankOverview());
     m_screen = new DatensatzScreen();
     sm->add_screen(m_screen);
     QVERIFY(FileJob::wait_for_all());

@@ -12,6 +12,8 @@
 #include "shell/icons.h"
 #include "support/config_ini.h"
 #include "support/log_watch.h"
+#include "support/record_screen_ui.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
 #include <QGuiApplication>
@@ -31,9 +33,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QByteArray kQrCodes = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n"
                             "0b9e4a2c-7d1f-4e3a-8b6c-000000000000;" + kAnna.toUtf8()
                             + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;g\xc3\xbcltig;Ede\r\n"
@@ -47,12 +47,6 @@ QByteArray config_for(const QString &url)
     return config_ini(url, "db.csv", "qr.csv", "[USER]\n");
 }
 
-database_file::Record anna()
-{
-    return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
-            {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
-}
-
 // The warnings (QML's among them) since the test began; the whole flow runs
 // before they are checked.
 QStringList s_warnings;
@@ -64,44 +58,6 @@ void note_warning(QtMsgType type, const QMessageLogContext &context, const QStri
         s_warnings.append(message);
     if (s_previous_handler)
         s_previous_handler(type, context, message);
-}
-
-class Overview : public Screen {
-public:
-    Overview() : Screen("main_screen", QUrl()) {}
-};
-
-QList<QQuickItem *> items_under(QQuickItem *root)
-{
-    QList<QQuickItem *> out;
-    for (QQuickItem *child : root->childItems()) {
-        out.append(child);
-        out += items_under(child);
-    }
-    return out;
-}
-
-QList<QQuickItem *> items_named(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    for (QQuickItem *each : items_under(root)) {
-        if (each->objectName() == name)
-            out.append(each);
-    }
-    return out;
-}
-
-// The open dialogs of that name.
-QList<QObject *> open_popups(QQuickWindow *window, const QString &name)
-{
-    QList<QObject *> open;
-    for (QQuickItem *each : items_under(window->contentItem())) {
-        QObject *popup = each->parent();
-        if (popup && popup->inherits("QQuickPopup") && popup->objectName() == name
-            && popup->property("opened").toBool() && !open.contains(popup))
-            open.append(popup);
-    }
-    return open;
 }
 
 }  // namespace
@@ -160,7 +116,7 @@ void TestCreationUi::init()
     SharedScreenManager *sm = SharedScreenManager::instance();
     sm->set_window(m_window);
     m_app->build();
-    sm->add_screen(new Overview());
+    sm->add_screen(new BlankOverview());
     m_screen = new DatensatzScreen();
     sm->add_screen(m_screen);
     QVERIFY(FileJob::wait_for_all());

@@ -11,6 +11,8 @@
 #include "shell/icons.h"
 #include "support/config_ini.h"
 #include "support/log_watch.h"
+#include "support/record_screen_ui.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
 #include <QGuiApplication>
@@ -29,10 +31,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
 const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
 
 QString code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
@@ -41,50 +41,6 @@ QByteArray line(int n, const QString &picker)
 {
     return (code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;" + picker + "\r\n")
             .toUtf8();
-}
-
-database_file::Record anna()
-{
-    return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
-            {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
-}
-
-class Overview : public Screen {
-public:
-    Overview() : Screen("main_screen", QUrl()) {}
-};
-
-QList<QQuickItem *> items_under(QQuickItem *root)
-{
-    QList<QQuickItem *> out;
-    for (QQuickItem *child : root->childItems()) {
-        out.append(child);
-        out += items_under(child);
-    }
-    return out;
-}
-
-QList<QQuickItem *> items_named(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    for (QQuickItem *each : items_under(root)) {
-        if (each->objectName() == name)
-            out.append(each);
-    }
-    return out;
-}
-
-// The open dialogs of that name, oldest first.
-QList<QObject *> open_popups(QQuickWindow *window, const QString &name)
-{
-    QList<QObject *> open;
-    for (QQuickItem *each : items_under(window->contentItem())) {
-        QObject *popup = each->parent();
-        if (popup && popup->inherits("QQuickPopup") && popup->objectName() == name
-            && popup->property("opened").toBool() && !open.contains(popup))
-            open.append(popup);
-    }
-    return open;
 }
 
 }  // namespace
@@ -140,7 +96,7 @@ void TestPickerUi::init()
     SharedScreenManager *sm = SharedScreenManager::instance();
     sm->set_window(m_window);
     m_app->build();
-    sm->add_screen(new Overview());
+    sm->add_screen(new BlankOverview());
     m_screen = new DatensatzScreen();
     sm->add_screen(m_screen);
     QVERIFY(FileJob::wait_for_all());

@@ -12,6 +12,8 @@
 #include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
+#include "support/record_screen_ui.h"
+#include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
 #include <QElapsedTimer>
@@ -33,10 +35,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAnna = "3f2b8c1e-5a4d-4e7b-9c2a-1d6e8f0a2b34";
 const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
 const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kAnnaRow = kAnna.toUtf8() + ";Frau;Anna;Schneider;Lindenweg;12;Quorndel;04711\r\n";
 const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const QString kBensCode = "ffffffff-7d1f-4e3a-8b6c-000000000000";
 const QByteArray kBenRow = kBen.toUtf8() + ";Herr;Ben;Meier;Am Hang;3;Quorndel;04712\r\n";
@@ -55,12 +55,6 @@ QByteArray codes_of_anna(int count)
     // Another resident's code never shows beside her.
     out += (kBensCode + ';' + kBen + ";t;u;s;p\r\n").toUtf8();
     return out;
-}
-
-database_file::Record anna()
-{
-    return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
-            {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
 }
 
 database_file::Record ben()
@@ -113,46 +107,6 @@ bool lies_within(QQuickItem *inner, QQuickItem *outer)
     const QRectF b = outer->mapRectToScene(QRectF(0, 0, outer->width(), outer->height()));
     return a.left() >= b.left() - 0.5 && a.top() >= b.top() - 0.5 && a.right() <= b.right() + 0.5
            && a.bottom() <= b.bottom() + 0.5;
-}
-
-class Overview : public Screen {
-public:
-    Overview() : Screen("main_screen", QUrl()) {}
-};
-
-// Every item under `root` in the item tree, in order: the cards and rows
-// that views create are items without a QObject parent.
-QList<QQuickItem *> items_under(QQuickItem *root)
-{
-    QList<QQuickItem *> out;
-    for (QQuickItem *child : root->childItems()) {
-        out.append(child);
-        out += items_under(child);
-    }
-    return out;
-}
-
-QList<QQuickItem *> items_named(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    for (QQuickItem *each : items_under(root)) {
-        if (each->objectName() == name)
-            out.append(each);
-    }
-    return out;
-}
-
-// The open dialogs of that name, oldest first.
-QList<QObject *> open_popups(QQuickWindow *window, const QString &name)
-{
-    QList<QObject *> open;
-    for (QQuickItem *each : items_under(window->contentItem())) {
-        QObject *popup = each->parent();
-        if (popup && popup->inherits("QQuickPopup") && popup->objectName() == name
-            && popup->property("opened").toBool() && !open.contains(popup))
-            open.append(popup);
-    }
-    return open;
 }
 
 }  // namespace
@@ -222,7 +176,7 @@ void TestRecordUi::init()
     SharedScreenManager *sm = SharedScreenManager::instance();
     sm->set_window(m_window);
     m_app->build();
-    sm->add_screen(new Overview());
+    sm->add_screen(new BlankOverview());
     m_screen = new DatensatzScreen();
     sm->add_screen(m_screen);
     QVERIFY(FileJob::wait_for_all());  // the screen's first loads
