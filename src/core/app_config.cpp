@@ -1,5 +1,6 @@
 #include "core/app_config.h"
 
+#include "core/error_log.h"
 #include "core/text_file.h"
 
 #include <QFileInfo>
@@ -46,6 +47,22 @@ ProxyMap proxies(const IniFile &config)
 {
     return ProxyMap{config.required(QStringLiteral("PROXY"), QStringLiteral("http")),
                     config.required(QStringLiteral("PROXY"), QStringLiteral("https"))};
+}
+
+ServiceValues read_service_values()
+{
+    try {
+        const IniFile config = read();
+        ServiceValues out;
+        out.url = config.required(QStringLiteral("API"), QStringLiteral("url"));
+        out.proxies = proxies(config);
+        out.path_database = config.required(QStringLiteral("DATABASE"), QStringLiteral("path_database"));
+        out.path_qrcodes = config.required(QStringLiteral("DATABASE"), QStringLiteral("path_qrcodes"));
+        return out;
+    } catch (const std::exception &e) {
+        error_log::error(QStringLiteral("Fehler beim Lesen der Konfigurationsdatei: %s"), e);
+        return ServiceValues{};
+    }
 }
 
 }  // namespace app_config

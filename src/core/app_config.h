@@ -5,6 +5,7 @@
 #include "core/config_file.h"
 
 #include <QString>
+#include <optional>
 
 namespace app_config {
 
@@ -37,5 +38,18 @@ struct ProxyMap {
 
 // PROXY/http and PROXY/https; throws ConfigError when one is missing.
 ProxyMap proxies(const IniFile &config);
+
+// The four values that the statistics and the QR status worker read.
+struct ServiceValues {
+    std::optional<QString> url;          // API/url
+    std::optional<ProxyMap> proxies;     // PROXY/http, PROXY/https
+    std::optional<QString> path_database;  // DATABASE/path_database
+    std::optional<QString> path_qrcodes;   // DATABASE/path_qrcodes
+};
+
+// All four values; when the file, a section or a key is missing or the file
+// is not readable, logs "Fehler beim Lesen der Konfigurationsdatei: %s" and
+// gives four none values. Never writes or creates the file.
+ServiceValues read_service_values();
 
 }  // namespace app_config

@@ -8,7 +8,7 @@ set(OVERVIEW_SOURCES
   overview/edit_entry_popup.h overview/edit_entry_popup.cpp
   overview/main_screen.h overview/main_screen.cpp
   overview/sidebar_navigation.h overview/sidebar_navigation.cpp
-  overview/statistik_config.h overview/statistik_config.cpp
+  overview/statistik_config.h
   overview/month_table.h overview/month_table.cpp
   overview/statistik_screen.h overview/statistik_screen.cpp
 )

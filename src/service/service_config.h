@@ -9,17 +9,11 @@
 
 namespace service {
 
-struct Config {
-    std::optional<QString> url;                   // API/url
-    std::optional<app_config::ProxyMap> proxies;  // PROXY/http, PROXY/https
-    std::optional<QString> path_database;         // DATABASE/path_database
-    std::optional<QString> path_qrcodes;          // DATABASE/path_qrcodes
-};
+using Config = app_config::ServiceValues;
 
-// All four values; when the file, a section or a key is missing or the file
-// is not readable, logs "Fehler beim Lesen der Konfigurationsdatei: %s" and
-// gives four none values.
-Config read_config();
+// The four values, or four none values and the log line of
+// app_config::read_service_values().
+inline Config read_config() { return app_config::read_service_values(); }
 
 // The token of the last sign-in, white space removed at both ends. None when
 // there is no token.txt (logged as "Token-Datei nicht gefunden.") or it
