@@ -158,9 +158,7 @@ void TestQrCodeCreation::init()
 {
     m_dir = std::make_unique<ScratchDir>();
     m_service = std::make_unique<standin::Service>();
-    QVERIFY(m_service->start() > 0);
-    m_service->add_user({"anna", "geheim", "Anna", "Muster", "030 1234"});
-    m_token = standin_session::sign_in(*m_service, "anna", "geheim");
+    m_token = standin_session::start_with_anna(*m_service);
     QVERIFY(!m_token.isEmpty());
     token_file::write(m_token);
     write_bytes(m_dir->file("config.ini"), config_for(standin_session::url(*m_service)));

@@ -137,7 +137,7 @@ private slots:
 private:
     // A fresh stand-in with Anna signed in (token.txt) and A, B, C registered.
     void start_service();
-    QStringList asked() const;
+    QStringList asked() const { return standin_session::looked_up_codes(*m_service); }
     // `text` with {A}, {B}, {C} replaced by the stand-in's updatedAt of the code.
     QByteArray with_server_dates(QByteArray text) const;
     QString qr_file() const { return m_dir->file("qrcodes.csv"); }
@@ -167,9 +167,7 @@ void TestStatusRefresh::init()
 void TestStatusRefresh::start_service()
 {
     m_service = std::make_unique<standin::Service>();
-    QVERIFY(m_service->start() > 0);
-    m_service->add_user({"anna", "geheim", "Anna", "Muster", "030 1234"});
-    m_token = standin_session::sign_in(*m_service, "anna", "geheim");
+    m_token = standin_session::start_with_anna(*m_service);
     QVERIFY(!m_token.isEmpty());
     token_file::write(m_token);
     write_bytes(m_dir->file("config.ini"), config_for(standin_session::url(*m_service)));
@@ -190,17 +188,6 @@ void TestStatusRefresh::cleanup()
     SharedScreenManager::instance()->clear();
     m_service.reset();
     m_dir.reset();
-}
-
-QStringList TestStatusRefresh::asked() const
-{
-    const std::string prefix = "/api/qr-codes/find-by-qrcode/";
-    QStringList codes;
-    for (const standin::Request &r : m_service->requests()) {
-        if (r.method == "GET" && r.path.compare(0, prefix.size(), prefix) == 0)
-            codes.append(QString::fromStdString(r.path.substr(prefix.size())));
-    }
-    return codes;
 }
 
 QByteArray TestStatusRefresh::with_server_dates(QByteArray text) const

@@ -115,9 +115,7 @@ private:
 void TestQrStatus::init()
 {
     m_service = std::make_unique<standin::Service>();
-    QVERIFY(m_service->start() > 0);
-    m_service->add_user({"anna", "geheim", "Anna", "Muster", "030 1234"});
-    m_token = standin_session::sign_in(*m_service, "anna", "geheim");
+    m_token = standin_session::start_with_anna(*m_service);
     QVERIFY(!m_token.isEmpty());
     QVERIFY(m_service->add_code(kUsed.toStdString()));
     QVERIFY(m_service->add_code(kValid.toStdString()));

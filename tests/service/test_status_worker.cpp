@@ -102,7 +102,7 @@ private:
                       std::function<void(int pass)> after_pass = {});
     bool worker_ended() { return m_thread->wait(60000); }
     // The codes the stand-in was asked about, in order.
-    QStringList asked() const;
+    QStringList asked() const { return standin_session::looked_up_codes(*m_service); }
     // `text` with {A}, {B}, {C} replaced by the stand-in's updatedAt of the code.
     QByteArray with_server_dates(QByteArray text) const;
     QString qr_file() const { return m_dir->file("qrcodes.csv"); }
@@ -126,9 +126,7 @@ void TestStatusWorker::init()
 {
     m_dir = std::make_unique<ScratchDir>();
     m_service = std::make_unique<standin::Service>();
-    QVERIFY(m_service->start() > 0);
-    m_service->add_user({"anna", "geheim", "Anna", "Muster", "030 1234"});
-    m_token = standin_session::sign_in(*m_service, "anna", "geheim");
+    m_token = standin_session::start_with_anna(*m_service);
     QVERIFY(!m_token.isEmpty());
     token_file::write(m_token);
     write_bytes(m_dir->file("config.ini"), config_for(standin_session::url(*m_service)));
@@ -185,17 +183,6 @@ void TestStatusWorker::start_worker(std::chrono::milliseconds interval, int pass
     }, Qt::DirectConnection);
     thread->start();
     QMetaObject::invokeMethod(m_worker, &StatusWorker::update_qrcodes, Qt::QueuedConnection);
-}
-
-QStringList TestStatusWorker::asked() const
-{
-    const std::string prefix = "/api/qr-codes/find-by-qrcode/";
-    QStringList codes;
-    for (const standin::Request &r : m_service->requests()) {
-        if (r.method == "GET" && r.path.compare(0, prefix.size(), prefix) == 0)
-            codes.append(QString::fromStdString(r.path.substr(prefix.size())));
-    }
-    return codes;
 }
 
 QByteArray TestStatusWorker::with_server_dates(QByteArray text) const

@@ -96,9 +96,7 @@ void TestCreationUi::init()
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     m_service = std::make_unique<standin::Service>();
-    QVERIFY(m_service->start() > 0);
-    m_service->add_user({"anna", "geheim", "Anna", "Muster", "030 1234"});
-    const QString token = standin_session::sign_in(*m_service, "anna", "geheim");
+    const QString token = standin_session::start_with_anna(*m_service);
     QVERIFY(!token.isEmpty());
     token_file::write(token);
     write_bytes(m_dir->file("config.ini"), config_for(standin_session::url(*m_service)));
