@@ -1,18 +1,74 @@
 #pragma once
-// What the record screen's UI tests share: a blank overview for the screen
-// to go back to, and finding items and open dialogs in the scene.
+// What the record screen's UI tests share: the dashboard's window with the
+// record screen (and a blank overview to go back to), and finding items and
+// open dialogs in the scene.
 
+#include "core/file_job.h"
+#include "main/login_app.h"
+#include "record/datensatz_screen.h"
 #include "shell/screen.h"
+#include "shell/shared_screen_manager.h"
 
 #include <QList>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QTest>
 #include <QUrl>
+
+#include <memory>
 
 class BlankOverview : public Screen {
 public:
     BlankOverview() : Screen("main_screen", QUrl()) {}
+};
+
+// The window as the dashboard opens it, with the record screen added and its
+// first loads done, in the current working folder.
+class RecordScreenWindow {
+public:
+    // Opens and shows it; see QTest::currentTestFailed() afterwards.
+    void open()
+    {
+        m_app = std::make_unique<LoginApp>();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
+        m_engine->load(Screen::module_view("main/Main.qml"));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        SharedScreenManager *sm = SharedScreenManager::instance();
+        sm->set_window(m_window);
+        m_app->build();
+        sm->add_screen(new BlankOverview());
+        m_screen = new DatensatzScreen();
+        sm->add_screen(m_screen);
+        QVERIFY(FileJob::wait_for_all());  // the screen's first loads
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    // Takes it down once no file job runs any more.
+    void close()
+    {
+        QVERIFY(FileJob::wait_for_all());  // none outlives its folder
+        SharedScreenManager::instance()->set_window(nullptr);
+        m_engine.reset();
+        SharedScreenManager::instance()->clear();
+        m_app.reset();
+        m_window = nullptr;
+        m_screen = nullptr;
+    }
+
+    QQuickWindow *window() const { return m_window; }
+    DatensatzScreen *screen() const { return m_screen; }
+
+private:
+    std::unique_ptr<LoginApp> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    DatensatzScreen *m_screen = nullptr;
 };
 
 // Every item under `root` in the item tree, in order: the cards and rows

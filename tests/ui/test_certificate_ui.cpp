@@ -59,8 +59,7 @@ private:
 
     std::unique_ptr<ScratchDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<LoginApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    RecordScreenWindow m_ui;
     QQuickWindow *m_window = nullptr;
     DatensatzScreen *m_screen = nullptr;
     QStringList m_opened;
@@ -93,22 +92,12 @@ void TestCertificateUi::init()
         return true;
     });
 
-    m_app = std::make_unique<LoginApp>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
-    m_engine->load(Screen::module_view("main/Main.qml"));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    QVERIFY(m_window);
+    m_ui.open();
+    if (QTest::currentTestFailed())
+        return;
+    m_window = m_ui.window();
+    m_screen = m_ui.screen();
     SharedScreenManager *sm = SharedScreenManager::instance();
-    sm->set_window(m_window);
-    m_app->build();
-    sm->add_screen(new BlankOverview());
-    m_screen = new DatensatzScreen();
-    sm->add_screen(m_screen);
-    QVERIFY(FileJob::wait_for_all());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 
     m_screen->update_details(anna());
     QVERIFY(FileJob::wait_for_all());
@@ -122,11 +111,7 @@ void TestCertificateUi::init()
 
 void TestCertificateUi::cleanup()
 {
-    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
-    SharedScreenManager::instance()->set_window(nullptr);
-    m_engine.reset();
-    SharedScreenManager::instance()->clear();
-    m_app.reset();
+    m_ui.close();
     set_shell_open_hook({});
     qunsetenv("TMPDIR");
     m_temp.reset();

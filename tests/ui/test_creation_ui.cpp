@@ -77,8 +77,7 @@ private:
 
     std::unique_ptr<ScratchDir> m_dir;
     std::unique_ptr<standin::Service> m_service;
-    std::unique_ptr<LoginApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    RecordScreenWindow m_ui;
     QQuickWindow *m_window = nullptr;
     DatensatzScreen *m_screen = nullptr;
 };
@@ -104,22 +103,11 @@ void TestCreationUi::init()
     write_bytes(m_dir->file("qr.csv"), kQrCodes);
     m_service->clear_requests();
 
-    m_app = std::make_unique<LoginApp>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
-    m_engine->load(Screen::module_view("main/Main.qml"));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    QVERIFY(m_window);
-    SharedScreenManager *sm = SharedScreenManager::instance();
-    sm->set_window(m_window);
-    m_app->build();
-    sm->add_screen(new BlankOverview());
-    m_screen = new DatensatzScreen();
-    sm->add_screen(m_screen);
-    QVERIFY(FileJob::wait_for_all());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_ui.open();
+    if (QTest::currentTestFailed())
+        return;
+    m_window = m_ui.window();
+    m_screen = m_ui.screen();
     LogWatch::instance().mark();
     s_warnings.clear();
     s_previous_handler = qInstallMessageHandler(note_warning);
@@ -128,11 +116,7 @@ void TestCreationUi::init()
 void TestCreationUi::cleanup()
 {
     qInstallMessageHandler(s_previous_handler);
-    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
-    SharedScreenManager::instance()->set_window(nullptr);
-    m_engine.reset();
-    SharedScreenManager::instance()->clear();
-    m_app.reset();
+    m_ui.close();
     m_service.reset();
     m_dir.reset();
 }

@@ -63,8 +63,7 @@ private:
     void type(const QString &text);
 
     std::unique_ptr<ScratchDir> m_dir;
-    std::unique_ptr<LoginApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    RecordScreenWindow m_ui;
     QQuickWindow *m_window = nullptr;
     DatensatzScreen *m_screen = nullptr;
 };
@@ -86,22 +85,12 @@ void TestPickerUi::init()
     write_bytes(m_dir->file("qr.csv"), kQrHeader + line(0, "Anwohner persönlich") + line(1, "Müller, Hans")
                                                + line(2, "Anwohner persönlich"));
 
-    m_app = std::make_unique<LoginApp>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
-    m_engine->load(Screen::module_view("main/Main.qml"));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    QVERIFY(m_window);
+    m_ui.open();
+    if (QTest::currentTestFailed())
+        return;
+    m_window = m_ui.window();
+    m_screen = m_ui.screen();
     SharedScreenManager *sm = SharedScreenManager::instance();
-    sm->set_window(m_window);
-    m_app->build();
-    sm->add_screen(new BlankOverview());
-    m_screen = new DatensatzScreen();
-    sm->add_screen(m_screen);
-    QVERIFY(FileJob::wait_for_all());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 
     // What the overview's double click does.
     QVERIFY(QMetaObject::invokeMethod(m_screen, "update_details", Q_ARG(database_file::Record, anna())));
@@ -115,11 +104,7 @@ void TestPickerUi::init()
 
 void TestPickerUi::cleanup()
 {
-    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
-    SharedScreenManager::instance()->set_window(nullptr);
-    m_engine.reset();
-    SharedScreenManager::instance()->clear();
-    m_app.reset();
+    m_ui.close();
     m_dir.reset();
 }
 

@@ -142,8 +142,7 @@ private:
     void click_at(QPointF scene_pos);
 
     std::unique_ptr<ScratchDir> m_dir;
-    std::unique_ptr<LoginApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    RecordScreenWindow m_ui;
     QQuickWindow *m_window = nullptr;
     DatensatzScreen *m_screen = nullptr;
     QElapsedTimer m_clock;  // the time stamps of the wheel's events
@@ -166,33 +165,18 @@ void TestRecordUi::init()
     write_bytes(m_dir->file("db.csv"), kHeader + kAnnaRow);
     write_bytes(m_dir->file("qr.csv"), codes_of_anna(3));
 
-    m_app = std::make_unique<LoginApp>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->setInitialProperties({{"app", QVariant::fromValue(m_app.get())}});
-    m_engine->load(Screen::module_view("main/Main.qml"));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    QVERIFY(m_window);
-    SharedScreenManager *sm = SharedScreenManager::instance();
-    sm->set_window(m_window);
-    m_app->build();
-    sm->add_screen(new BlankOverview());
-    m_screen = new DatensatzScreen();
-    sm->add_screen(m_screen);
-    QVERIFY(FileJob::wait_for_all());  // the screen's first loads
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_ui.open();
+    if (QTest::currentTestFailed())
+        return;
+    m_window = m_ui.window();
+    m_screen = m_ui.screen();
     LogWatch::instance().mark();
     QTest::failOnWarning(QRegularExpression(".*"));  // no QML warning either
 }
 
 void TestRecordUi::cleanup()
 {
-    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
-    SharedScreenManager::instance()->set_window(nullptr);
-    m_engine.reset();
-    SharedScreenManager::instance()->clear();
-    m_app.reset();
+    m_ui.close();
     m_dir.reset();
 }
 
