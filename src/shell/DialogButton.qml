@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 
 // The one button of every dialog and form: flat (text in its colour) or
 // raised (filled with its colour, white text); the same height, letter case
-// and baseline everywhere.
+// and baseline everywhere. Its own background drops the style's focus, so it
+// draws its own; Enter presses it as Space does, as on the users' desktop.
 Button {
     id: control
 
@@ -21,6 +22,9 @@ Button {
     font.pixelSize: 14
     font.capitalization: Font.AllUppercase
     font.weight: Font.Medium
+
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     contentItem: Label {
         text: control.text
@@ -43,6 +47,10 @@ Button {
             return control.down ? Qt.rgba(control.tone.r, control.tone.g, control.tone.b, 0.16)
                  : control.hovered ? Qt.rgba(control.tone.r, control.tone.g, control.tone.b, 0.08)
                  : "transparent"
+        }
+
+        FocusFrame {
+            target: control
         }
     }
 }

@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 
 // A text field of a form, outlined: its `label` is the hint while it is
 // empty and moves up onto the outline as a small label once it holds text or
-// has the focus, so a filled form still says what each field is.
+// has the focus, so a filled form still says what each field is. The label
+// is also the name a screen reader announces.
 TextField {
     id: field
 
@@ -22,6 +23,7 @@ TextField {
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
     placeholderText: field.floating ? "" : field.label
+    Accessible.name: field.label
 
     background: Rectangle {
         radius: 4

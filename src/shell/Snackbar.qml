@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
-// A short message at the bottom edge that goes away by itself.
+// A short message at the bottom edge that goes away by itself; published to
+// screen readers as an alert, which they announce when it shows.
 Popup {
     id: root
 
@@ -24,7 +25,11 @@ Popup {
     closePolicy: Popup.CloseOnPressOutside
     Material.theme: Material.Dark
 
+    // Carries the alert: a label would put its own role over it.
     background: Rectangle {
+        objectName: "snackbar_message"
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.text
         color: "#323232"
         radius: 4
     }

@@ -15,4 +15,5 @@ set(SHELL_QML
   shell/DialogButton.qml
   shell/DialogFooter.qml
   shell/FormField.qml
+  shell/FocusFrame.qml
 )

@@ -1,5 +1,8 @@
 // The shared form field and dialog buttons in a window: the hint that floats
-// onto the outline, and the footer's buttons on one line.
+// onto the outline, the footer's buttons on one line, and what a keyboard
+// or screen reader user gets of them.
+
+#include "support/accessibility.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -28,14 +31,19 @@ ApplicationWindow {
         y: 20
         spacing: 16
         FormField { objectName: "field"; width: 300 }
-        FormField { objectName: "other"; width: 300 }
+        FormField { objectName: "other"; width: 300; label: "Passwort" }
         DialogFooter {
             objectName: "footer"
             width: 440
             DialogButton { objectName: "flat"; text: "Abbrechen" }
-            DialogButton { objectName: "raised"; text: "Speichern"; raised: true }
+            DialogButton {
+                objectName: "raised"; text: "Speichern"; raised: true
+                property int presses: 0
+                onClicked: presses++
+            }
         }
     }
+    Snackbar { objectName: "snackbar" }
 }
 )";
 
@@ -60,6 +68,8 @@ private slots:
     void floating_label_data();
     void floating_label();
     void footer_buttons_share_one_line();
+    void keyboard_focus_shows_and_enter_presses();
+    void names_for_a_screen_reader();
 
 private:
     QQuickItem *item(const char *name) const { return child_named(m_window->contentItem(), name); }
@@ -70,6 +80,7 @@ private:
 
 void TestDialogParts::initTestCase()
 {
+    fail_on_any_warning();
     QQuickStyle::setStyle("Material");
     m_engine.loadData(kWindow);
     QCOMPARE(m_engine.rootObjects().size(), 1);
@@ -145,6 +156,48 @@ void TestDialogParts::footer_buttons_share_one_line()
     QVERIFY(raised_at.x() + raised->width() < footer->width());
     QVERIFY(raised_at.x() + raised->width() > footer->width() - 32);
     QVERIFY(flat_at.y() >= 0 && flat_at.y() + flat->height() <= footer->height());
+}
+
+void TestDialogParts::keyboard_focus_shows_and_enter_presses()
+{
+    QQuickItem *raised = item("raised");
+    item("other")->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    QTRY_VERIFY(raised->hasActiveFocus());
+    // The outline the button draws itself: 2 px, outside its background.
+    QQuickItem *background = raised->property("background").value<QQuickItem *>();
+    QQuickItem *frame = background ? background->childItems().value(0) : nullptr;
+    QVERIFY(frame && frame->isVisible());
+    QCOMPARE(frame->property("border").value<QObject *>()->property("width").toInt(), 2);
+    QVERIFY(frame->width() > background->width());
+
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTest::keyClick(m_window, Qt::Key_Enter);
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QCOMPARE(raised->property("presses").toInt(), 3);
+
+    item("field")->forceActiveFocus();  // not from the keyboard: no outline
+    raised->forceActiveFocus(Qt::MouseFocusReason);
+    QVERIFY(!frame->isVisible());
+}
+
+void TestDialogParts::names_for_a_screen_reader()
+{
+    QQuickItem *field = item("field");
+    field->setProperty("label", "Benutzername");
+    field->setProperty("text", "anna");
+    QCOMPARE(accessible_name(field), QString("Benutzername"));
+    QCOMPARE(accessible_name(item("flat")), QString("Abbrechen"));
+
+    QObject *snackbar = m_window->findChild<QObject *>("snackbar");
+    QVERIFY(snackbar);
+    QMetaObject::invokeMethod(snackbar, "show", Q_ARG(QVariant, QString("Anmeldung fehlgeschlagen.")));
+    QQuickItem *text = nullptr;
+    QTRY_VERIFY((text = child_named(m_window->contentItem(), "snackbar_message")) && text->isVisible());
+    QCOMPARE(accessible_role(text), QAccessible::AlertMessage);
+    QCOMPARE(accessible_name(text), QString("Anmeldung fehlgeschlagen."));
+    QVERIFY(unnamed_controls(m_window).isEmpty());
 }
 
 QTEST_MAIN(TestDialogParts)
