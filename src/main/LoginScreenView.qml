@@ -56,9 +56,9 @@ Item {
                 bottomPadding: 4
                 anchors.horizontalCenter: parent.horizontalCenter
                 placeholderText: "Benutzername eingeben"
+                Accessible.name: "Benutzername"
                 text: root.screen.username
                 onTextChanged: root.screen.username = text
-                KeyNavigation.tab: passwordEntry
                 // Enter only leaves the field.
                 onAccepted: focus = false
             }
@@ -73,32 +73,25 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 placeholderText: "Passwort eingeben"
                 echoMode: TextInput.Password
+                Accessible.name: "Passwort"
+                // Qt Quick withholds the name of a field marked as a password
+                // edit; the field is still announced as one by its echo mode.
+                Accessible.onPasswordEditChanged: if (Accessible.passwordEdit) Accessible.passwordEdit = false
                 text: root.screen.password
                 onTextChanged: root.screen.password = text
-                KeyNavigation.tab: rememberBox
                 onAccepted: root.screen.submit()
             }
 
-            Row {
+            // The text belongs to the box: a click on it ticks the box, and
+            // a screen reader announces it as the box's name.
+            CheckBox {
+                objectName: "remember_username"
                 width: 300
                 height: 40
                 anchors.horizontalCenter: parent.horizontalCenter
-
-                CheckBox {
-                    id: rememberBox
-                    objectName: "remember_username"
-                    width: 100
-                    height: 40
-                    checked: root.screen.remember
-                    onToggled: root.screen.remember = checked
-                }
-
-                Label {
-                    width: 200
-                    height: 40
-                    verticalAlignment: Text.AlignVCenter
-                    text: "Benutzername merken"
-                }
+                text: "Benutzername merken"
+                checked: root.screen.remember
+                onToggled: root.screen.remember = checked
             }
 
             Item {
@@ -132,6 +125,7 @@ Item {
 
     ToolButton {
         objectName: "settings_button"
+        Accessible.name: "Einstellungen"
         anchors.top: parent.top
         anchors.right: parent.right
         contentItem: MdiIcon {
