@@ -92,6 +92,9 @@ Item {
                 text: "Benutzername merken"
                 checked: root.screen.remember
                 onToggled: root.screen.remember = checked
+
+                // The style's own focus is a faint shade, too weak to find.
+                FocusFrame {}
             }
 
             Item {
@@ -106,6 +109,12 @@ Item {
                     text: "Anmelden"
                     highlighted: true
                     onPressed: root.screen.submit()
+
+                    // The style draws no focus on a filled button; the
+                    // outline hugs the drawn button, not its insets.
+                    FocusFrame {
+                        anchors.fill: loginButton.background
+                    }
                 }
 
                 // Beside the button, so that it shows in a low window too.
@@ -134,5 +143,7 @@ Item {
             color: Material.foreground
         }
         onReleased: root.screen.open_settings()
+
+        FocusFrame {}
     }
 }

@@ -15,7 +15,14 @@ Dialog {
     title: "Einstellungen"
     modal: true
     focus: true
-    width: 450
+    // 450 wide, and wider as far as the window allows when a value (a long
+    // path on the shared drive) would not fit, so that it reads whole.
+    readonly property real widestText: Math.max(apiUrl.contentWidth, httpProxy.contentWidth,
+                                                httpsProxy.contentWidth, pathDatabase.contentWidth,
+                                                pathQrcodes.contentWidth)
+    width: Math.min(Math.max(450, widestText + apiUrl.leftPadding + apiUrl.rightPadding + leftPadding
+                                  + rightPadding + 4),
+                    Overlay.overlay ? Overlay.overlay.width - 32 : 450)
     anchors.centerIn: Overlay.overlay
     visible: dialog.is_open
     closePolicy: Popup.CloseOnEscape
@@ -40,24 +47,28 @@ Dialog {
             onTextChanged: root.dialog.api_url = text
         }
         SettingField {
+            id: httpProxy
             objectName: "http_proxy_field"
             label: "HTTP Proxy"
             text: root.dialog.http_proxy
             onTextChanged: root.dialog.http_proxy = text
         }
         SettingField {
+            id: httpsProxy
             objectName: "https_proxy_field"
             label: "HTTPS Proxy"
             text: root.dialog.https_proxy
             onTextChanged: root.dialog.https_proxy = text
         }
         SettingField {
+            id: pathDatabase
             objectName: "path_database_field"
             label: "Datenbank Pfad (csv)"
             text: root.dialog.path_database
             onTextChanged: root.dialog.path_database = text
         }
         SettingField {
+            id: pathQrcodes
             objectName: "path_qrcodes_field"
             label: "QRCodes Pfad (csv)"
             text: root.dialog.path_qrcodes

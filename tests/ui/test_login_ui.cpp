@@ -2,6 +2,7 @@
 #include "shell/icons.h"
 #include "standin/standin_service.h"
 #include "support/accessibility.h"
+#include "support/focus_look.h"
 #include "support/log_watch.h"
 #include "support/running_app.h"
 
@@ -179,10 +180,7 @@ void TestLoginUi::tab_follows_reading_order()
     for (const QString &name : order) {
         QTest::keyClick(run.window, Qt::Key_Tab);
         QVERIFY2(run.focused() == run.item(qPrintable(name)), qPrintable("Tab should reach " + name));
-        // A field shows the focus by its coloured line, a button or box by
-        // the style's keyboard highlight.
-        const QVariant keyboard_focus = run.focused()->property("visualFocus");
-        QVERIFY(!keyboard_focus.isValid() || keyboard_focus.toBool());
+        QVERIFY(shows_keyboard_focus(run.focused()));
     }
     for (qsizetype i = order.size() - 2; i >= 0; --i) {
         QTest::keyClick(run.window, Qt::Key_Backtab);

@@ -2,6 +2,7 @@
 #include "shell/icons.h"
 #include "standin/standin_service.h"
 #include "support/accessibility.h"
+#include "support/focus_look.h"
 #include "support/log_watch.h"
 #include "support/running_app.h"
 
@@ -28,6 +29,8 @@ private slots:
     void settings_keys_data();
     void settings_keys();
     void settings_saved_by_click();
+    void settings_values_read_whole_data();
+    void settings_values_read_whole();
     void update_prompt_is_named_and_focused();
     void update_prompt_keys_data();
     void update_prompt_keys();
@@ -97,7 +100,7 @@ void TestSignInDialogsUi::settings_controls_are_named()
 }
 
 // The five fields top to bottom, then the buttons left to right, and round
-// again; the buttons show that they have the focus.
+// again; each shows that it has the focus.
 void TestSignInDialogsUi::settings_tab_reaches_every_control()
 {
     RunningApp run(m_service->base_url());
@@ -107,8 +110,7 @@ void TestSignInDialogsUi::settings_tab_reaches_every_control()
     for (const QString &name : order) {
         press(run.window, {Qt::Key_Tab});
         QCOMPARE(object_name(run.focused()), name);
-        if (name.startsWith("settings_"))
-            QVERIFY(run.focused()->property("visualFocus").toBool());
+        QVERIFY(shows_keyboard_focus(run.focused()));
     }
     for (qsizetype i = order.size() - 2; i >= 0; --i) {
         press(run.window, {Qt::Key_Backtab});
@@ -176,6 +178,41 @@ void TestSignInDialogsUi::settings_saved_by_click()
     QVERIFY(read_bytes(run.dir.file("config.ini")).contains("\nhttp = http://proxy:3128\n"));
 }
 
+void TestSignInDialogsUi::settings_values_read_whole_data()
+{
+    QTest::addColumn<QSize>("window_size");
+    QTest::addColumn<QString>("path");
+    const QString long_path = "//server-verwaltung/Freigaben/Bewohnerverwaltung/Standort Nord/datenbank.csv";
+    QTest::newRow("short, 1024 x 700") << QSize(1024, 700) << "datenbank.csv";
+    QTest::newRow("long, 1024 x 700") << QSize(1024, 700) << long_path;
+    QTest::newRow("long, 1920 x 1080") << QSize(1920, 1080) << long_path;
+}
+
+// A long path on the shared drive shows whole, the dialog inside the
+// window; short values keep the dialog at its width of 450.
+void TestSignInDialogsUi::settings_values_read_whole()
+{
+    QFETCH(QSize, window_size);
+    QFETCH(QString, path);
+    RunningApp run(m_service->base_url());
+    QVERIFY(run.window && QTest::qWaitForWindowExposed(run.window));
+    run.window->resize(window_size);
+    write_bytes(run.dir.file("config.ini"), config_ini(QString::fromStdString(m_service->base_url()), path));
+    run.app.open_settings_popup();
+    QTRY_VERIFY(run.showing("settings_dialog"));
+
+    QQuickItem *field = run.item("path_database_field");
+    QCOMPARE(field->property("text").toString(), path);
+    const qreal room = field->width() - field->property("leftPadding").toReal()
+                       - field->property("rightPadding").toReal();
+    QVERIFY2(field->property("contentWidth").toReal() <= room, qPrintable(QString::number(room)));
+    auto *dialog = run.item<QObject>("settings_dialog");
+    const qreal width = dialog->property("width").toReal();
+    QVERIFY(width <= window_size.width());
+    if (path.size() < 20)
+        QCOMPARE(width, 450.0);
+}
+
 // The prompt opens while someone may be typing at the sign-in: the focus
 // sits on "ABBRECHEN", shown, so a stray Enter does not stop the program.
 void TestSignInDialogsUi::update_prompt_is_named_and_focused()
@@ -185,7 +222,7 @@ void TestSignInDialogsUi::update_prompt_is_named_and_focused()
     QVERIFY(run.window && QTest::qWaitForWindowExposed(run.window));
     QTRY_VERIFY(run.showing("update_dialog"));
     QTRY_COMPARE(object_name(run.focused()), QString("update_cancel"));
-    QVERIFY(run.focused()->property("visualFocus").toBool());
+    QVERIFY(shows_keyboard_focus(run.focused()));
     QVERIFY2(unnamed_controls(run.window).isEmpty(), qPrintable(unnamed_controls(run.window).join(", ")));
     QCOMPARE(accessible_name(run.item("update_cancel")), QString("ABBRECHEN"));
     QCOMPARE(accessible_name(run.item("update_accept")), QString("UPDATE"));
