@@ -133,6 +133,7 @@ Item {
     }
 
     ToolButton {
+        id: settingsButton
         objectName: "settings_button"
         Accessible.name: "Einstellungen"
         anchors.top: parent.top
@@ -144,6 +145,9 @@ Item {
         }
         onReleased: root.screen.open_settings()
 
-        FocusFrame {}
+        // Around the icon: the button itself touches the window's edges.
+        FocusFrame {
+            anchors.fill: settingsButton.contentItem
+        }
     }
 }
