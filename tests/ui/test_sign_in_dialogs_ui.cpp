@@ -116,8 +116,9 @@ void TestSignInDialogsUi::settings_tab_reaches_every_control()
         press(run.window, {Qt::Key_Backtab});
         QCOMPARE(object_name(run.focused()), order[i]);
     }
-    // Typing a Tab moves on and never enters the text.
-    QVERIFY(!run.item("api_url_field")->property("text").toString().contains('\t'));
+    // Tab moves on and never enters a field's text.
+    for (const QString &name : order)
+        QVERIFY(!run.item(qPrintable(name))->property("text").toString().contains('\t'));
 }
 
 void TestSignInDialogsUi::settings_keys_data()
