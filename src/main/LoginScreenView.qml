@@ -56,9 +56,9 @@ Item {
                 bottomPadding: 4
                 anchors.horizontalCenter: parent.horizontalCenter
                 placeholderText: "Benutzername eingeben"
+                Accessible.name: "Benutzername"
                 text: root.screen.username
                 onTextChanged: root.screen.username = text
-                KeyNavigation.tab: passwordEntry
                 // Enter only leaves the field.
                 onAccepted: focus = false
             }
@@ -73,32 +73,28 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 placeholderText: "Passwort eingeben"
                 echoMode: TextInput.Password
+                Accessible.name: "Passwort"
+                // Qt Quick withholds the name of a field marked as a password
+                // edit; the field is still announced as one by its echo mode.
+                Accessible.onPasswordEditChanged: if (Accessible.passwordEdit) Accessible.passwordEdit = false
                 text: root.screen.password
                 onTextChanged: root.screen.password = text
-                KeyNavigation.tab: rememberBox
                 onAccepted: root.screen.submit()
             }
 
-            Row {
+            // The text belongs to the box: a click on it ticks the box, and
+            // a screen reader announces it as the box's name.
+            CheckBox {
+                objectName: "remember_username"
                 width: 300
                 height: 40
                 anchors.horizontalCenter: parent.horizontalCenter
+                text: "Benutzername merken"
+                checked: root.screen.remember
+                onToggled: root.screen.remember = checked
 
-                CheckBox {
-                    id: rememberBox
-                    objectName: "remember_username"
-                    width: 100
-                    height: 40
-                    checked: root.screen.remember
-                    onToggled: root.screen.remember = checked
-                }
-
-                Label {
-                    width: 200
-                    height: 40
-                    verticalAlignment: Text.AlignVCenter
-                    text: "Benutzername merken"
-                }
+                // The style's own focus is a faint shade, too weak to find.
+                FocusFrame {}
             }
 
             Item {
@@ -113,6 +109,12 @@ Item {
                     text: "Anmelden"
                     highlighted: true
                     onPressed: root.screen.submit()
+
+                    // The style draws no focus on a filled button; the
+                    // outline hugs the drawn button, not its insets.
+                    FocusFrame {
+                        anchors.fill: loginButton.background
+                    }
                 }
 
                 // Beside the button, so that it shows in a low window too.
@@ -131,7 +133,9 @@ Item {
     }
 
     ToolButton {
+        id: settingsButton
         objectName: "settings_button"
+        Accessible.name: "Einstellungen"
         anchors.top: parent.top
         anchors.right: parent.right
         contentItem: MdiIcon {
@@ -140,5 +144,10 @@ Item {
             color: Material.foreground
         }
         onReleased: root.screen.open_settings()
+
+        // Around the icon: the button itself touches the window's edges.
+        FocusFrame {
+            anchors.fill: settingsButton.contentItem
+        }
     }
 }

@@ -4,6 +4,8 @@ import QtQuick.Controls.Material
 import Dashboard
 
 // "Einstellungen": the service's address, the proxies and the data file paths.
+// Tab runs through the fields and on to the buttons; Enter in a field saves,
+// Escape cancels.
 Dialog {
     id: root
 
@@ -12,15 +14,24 @@ Dialog {
     objectName: "settings_dialog"
     title: "Einstellungen"
     modal: true
-    width: 450
+    focus: true
+    // 450 wide, and wider as far as the window allows when a value (a long
+    // path on the shared drive) would not fit, so that it reads whole.
+    readonly property real widestText: Math.max(apiUrl.contentWidth, httpProxy.contentWidth,
+                                                httpsProxy.contentWidth, pathDatabase.contentWidth,
+                                                pathQrcodes.contentWidth)
+    width: Math.min(Math.max(450, widestText + apiUrl.leftPadding + apiUrl.rightPadding + leftPadding
+                                  + rightPadding + 4),
+                    Overlay.overlay ? Overlay.overlay.width - 32 : 450)
     anchors.centerIn: Overlay.overlay
     visible: dialog.is_open
     closePolicy: Popup.CloseOnEscape
-    onClosed: dialog.dismiss()
-    Component.onCompleted: apiUrl.forceActiveFocus()
+    onOpened: apiUrl.forceActiveFocus()
+    onRejected: root.dialog.dismiss()
 
     component SettingField: FormField {
         width: root.availableWidth
+        onAccepted: root.dialog.save_settings()
     }
 
     contentItem: Column {
@@ -34,7 +45,6 @@ Dialog {
             label: "API URL"
             text: root.dialog.api_url
             onTextChanged: root.dialog.api_url = text
-            KeyNavigation.tab: httpProxy
         }
         SettingField {
             id: httpProxy
@@ -42,7 +52,6 @@ Dialog {
             label: "HTTP Proxy"
             text: root.dialog.http_proxy
             onTextChanged: root.dialog.http_proxy = text
-            KeyNavigation.tab: httpsProxy
         }
         SettingField {
             id: httpsProxy
@@ -50,7 +59,6 @@ Dialog {
             label: "HTTPS Proxy"
             text: root.dialog.https_proxy
             onTextChanged: root.dialog.https_proxy = text
-            KeyNavigation.tab: pathDatabase
         }
         SettingField {
             id: pathDatabase
@@ -58,7 +66,6 @@ Dialog {
             label: "Datenbank Pfad (csv)"
             text: root.dialog.path_database
             onTextChanged: root.dialog.path_database = text
-            KeyNavigation.tab: pathQrcodes
         }
         SettingField {
             id: pathQrcodes
@@ -66,7 +73,6 @@ Dialog {
             label: "QRCodes Pfad (csv)"
             text: root.dialog.path_qrcodes
             onTextChanged: root.dialog.path_qrcodes = text
-            KeyNavigation.tab: apiUrl
         }
     }
 
@@ -75,14 +81,14 @@ Dialog {
             objectName: "settings_cancel"
             text: "Abbrechen"
             tone: root.Material.foreground
-            onClicked: root.dialog.dismiss()
+            onClicked: root.reject()
         }
         DialogButton {
             objectName: "settings_save"
             text: "Speichern"
             raised: true
             // Closing is the dialog's own decision: a failed save stays open.
-            onReleased: root.dialog.save_settings()
+            onClicked: root.dialog.save_settings()
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/error_log.h"
 #include "main/login_app.h"
+#include "main/qt_translations.h"
 #include "record/record_module.h"
 #include "shell/icons.h"
 #include "shell/shared_screen_manager.h"
@@ -17,6 +18,7 @@ int run_dashboard(int argc, char **argv, const StartHooks &hooks)
 {
     QGuiApplication qt_app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    install_qt_translations(qt_app);
 
     if (!error_log::create_if_missing()) {
         std::fprintf(stderr, "log.txt kann nicht angelegt werden\n");

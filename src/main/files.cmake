@@ -12,6 +12,7 @@ set(MAIN_SOURCES
   main/release_answer.h main/release_answer.cpp
   main/update_prompt.h main/update_prompt.cpp
   main/qrcodes_widening.cpp
+  main/qt_translations.h main/qt_translations.cpp
   main/application.h main/application.cpp
 )
 set(MAIN_QML

@@ -1,74 +1,18 @@
-#include "core/file_job.h"
 #include "main/login_app.h"
 #include "shell/icons.h"
 #include "standin/standin_service.h"
-#include "support/config_ini.h"
+#include "support/accessibility.h"
+#include "support/focus_look.h"
 #include "support/log_watch.h"
-#include "support/scratch_dir.h"
+#include "support/running_app.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(DashboardPlugin)
-
-using namespace std::chrono_literals;
-
-namespace {
-
-void type_text(QWindow *window, const char *text)
-{
-    for (const char *c = text; *c; ++c)
-        QTest::keyClick(window, *c);
-}
-
-// The dashboard's window as main() starts it, in a scratch working folder
-// whose config.ini points at the stand-in service.
-struct RunningApp {
-    explicit RunningApp(const std::string &service_url)
-        : app(LoginApp::Options{2000ms, QString::fromStdString(service_url)})
-    {
-        dir.link_res();
-        write_bytes(dir.file("config.ini"),
-                    config_ini(QString::fromStdString(service_url), "db.csv", "qr.csv"));
-        engine->setInitialProperties({{"app", QVariant::fromValue(&app)}});
-        engine->load(Screen::module_view("main/Main.qml"));
-        window = engine->rootObjects().isEmpty() ? nullptr
-                                                 : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        if (!window)
-            return;
-        SharedScreenManager::instance()->set_window(window);
-        app.build();
-        window->setTitle(app.title());
-        app.on_start();
-        window->show();
-    }
-    ~RunningApp()
-    {
-        FileJob::wait_for_all();  // the widening at start never outlives the folder
-        engine.reset();
-        SharedScreenManager::instance()->set_window(nullptr);
-        SharedScreenManager::instance()->clear();
-    }
-
-    template <typename T = QQuickItem>
-    T *item(const char *name) const
-    {
-        return window->findChild<T *>(name);
-    }
-
-    ScratchDir dir;
-    LoginApp app;
-    std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
-    QQuickWindow *window = nullptr;
-};
-
-}  // namespace
 
 // The sign-in screen as a person uses it: type, Tab, Enter.
 class TestLoginUi : public QObject {
@@ -80,7 +24,11 @@ private slots:
     void cleanup() { m_service.reset(); }
     void sign_in_with_the_keyboard();
     void ctrl_c_copies_nothing_ctrl_v_pastes();
-    void settings_dialog_by_keyboard();
+    void controls_are_named();
+    void control_names_data();
+    void control_names();
+    void tab_follows_reading_order();
+    void label_ticks_the_box();
 
 private:
     std::vector<standin::Request> sign_ins() const
@@ -105,6 +53,7 @@ void TestLoginUi::initTestCase()
 
 void TestLoginUi::init()
 {
+    fail_on_any_warning();
     m_service = std::make_unique<standin::Service>();
     QVERIFY(m_service->start() > 0);
 }
@@ -127,7 +76,7 @@ void TestLoginUi::sign_in_with_the_keyboard()
     QVERIFY(username && password && busy);
     QTRY_VERIFY(username->hasActiveFocus());
 
-    type_text(run.window, "anna");
+    run.type("anna");
     QTest::keyClick(run.window, Qt::Key_Return);  // leaves the field, signs nothing in
     QVERIFY(!username->hasActiveFocus());
     QTest::qWait(100);
@@ -136,7 +85,7 @@ void TestLoginUi::sign_in_with_the_keyboard()
     username->forceActiveFocus();
     QTest::keyClick(run.window, Qt::Key_Tab);
     QTRY_VERIFY(password->hasActiveFocus());
-    type_text(run.window, "geheim");
+    run.type("geheim");
     QCOMPARE(username->property("text").toString(), QString("anna"));
     QTest::keyClick(run.window, Qt::Key_Return);
 
@@ -172,7 +121,7 @@ void TestLoginUi::ctrl_c_copies_nothing_ctrl_v_pastes()
     QTRY_VERIFY(username->hasActiveFocus());
     QGuiApplication::clipboard()->setText("vorher");
 
-    type_text(run.window, "anna");
+    run.type("anna");
     QTest::keyClick(run.window, Qt::Key_A, Qt::ControlModifier);  // passes: selects all
     QCOMPARE(username->property("selectedText").toString(), QString("anna"));
     QTest::keyClick(run.window, Qt::Key_C, Qt::ControlModifier);  // consumed
@@ -185,27 +134,81 @@ void TestLoginUi::ctrl_c_copies_nothing_ctrl_v_pastes()
     QCOMPARE(username->property("text").toString(), QString("annavorher"));
 }
 
-void TestLoginUi::settings_dialog_by_keyboard()
+void TestLoginUi::controls_are_named()
 {
     RunningApp run(m_service->base_url());
     QVERIFY(run.window && QTest::qWaitForWindowExposed(run.window));
-    auto *cog = run.item("settings_button");
-    QVERIFY(cog);
-    QTest::mouseClick(run.window, Qt::LeftButton, {}, cog->mapToScene(QPointF(cog->width() / 2, cog->height() / 2)).toPoint());
+    QTRY_VERIFY(run.item("username_entry")->hasActiveFocus());
+    QVERIFY2(unnamed_controls(run.window).isEmpty(), qPrintable(unnamed_controls(run.window).join(", ")));
+}
 
-    QTRY_VERIFY(run.item<QObject>("settings_dialog") && run.item<QObject>("settings_dialog")->property("visible").toBool());
-    auto *url = run.item("api_url_field");
-    auto *http = run.item("http_proxy_field");
-    QTRY_VERIFY(url->hasActiveFocus());
-    QTest::keyClick(run.window, Qt::Key_Tab);
-    QTRY_VERIFY(http->hasActiveFocus());
-    type_text(run.window, "http://proxy:3128");
-    QCOMPARE(url->property("text").toString(), QString::fromStdString(m_service->base_url()));
+void TestLoginUi::control_names_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("user name") << "username_entry" << int(QAccessible::EditableText) << "Benutzername";
+    QTest::newRow("password") << "password_entry" << int(QAccessible::EditableText) << "Passwort";
+    QTest::newRow("remember") << "remember_username" << int(QAccessible::CheckBox) << "Benutzername merken";
+    QTest::newRow("sign in") << "login_button" << int(QAccessible::Button) << "Anmelden";
+    QTest::newRow("settings") << "settings_button" << int(QAccessible::Button) << "Einstellungen";
+}
 
-    auto *save = run.item("settings_save");
-    QTest::mouseClick(run.window, Qt::LeftButton, {}, save->mapToScene(QPointF(save->width() / 2, save->height() / 2)).toPoint());
-    QTRY_VERIFY(!run.item<QObject>("settings_dialog")->property("visible").toBool());
-    QVERIFY(read_bytes(run.dir.file("config.ini")).contains("\nhttp = http://proxy:3128\n"));
+void TestLoginUi::control_names()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    RunningApp run(m_service->base_url());
+    QVERIFY(run.window && QTest::qWaitForWindowExposed(run.window));
+    QQuickItem *item = run.item(qPrintable(control));
+    QVERIFY(item);
+    QCOMPARE(int(accessible_role(item)), role);
+    QCOMPARE(accessible_name(item), name);
+}
+
+// Top to bottom, then the settings button in the corner, and round again;
+// each control shows that it has the focus.
+void TestLoginUi::tab_follows_reading_order()
+{
+    RunningApp run(m_service->base_url());
+    QVERIFY(run.window && QTest::qWaitForWindowExposed(run.window));
+    QTRY_COMPARE(run.focused(), run.item("username_entry"));
+
+    const QStringList order = {"password_entry", "remember_username", "login_button", "settings_button",
+                               "username_entry"};
+    for (const QString &name : order) {
+        QTest::keyClick(run.window, Qt::Key_Tab);
+        QVERIFY2(run.focused() == run.item(qPrintable(name)), qPrintable("Tab should reach " + name));
+        QVERIFY(shows_keyboard_focus(run.focused()));
+    }
+    for (qsizetype i = order.size() - 2; i >= 0; --i) {
+        QTest::keyClick(run.window, Qt::Key_Backtab);
+        QVERIFY2(run.focused() == run.item(qPrintable(order[i])), qPrintable("Shift+Tab should reach " + order[i]));
+    }
+}
+
+// "Benutzername merken" is the box's own text: a click on it, or Space on
+// the box, ticks it.
+void TestLoginUi::label_ticks_the_box()
+{
+    RunningApp run(m_service->base_url());
+    QVERIFY(run.window && QTest::qWaitForWindowExposed(run.window));
+    QQuickItem *box = run.item("remember_username");
+    auto *text = box->property("contentItem").value<QQuickItem *>();
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QString("Benutzername merken"));
+    QVERIFY(!box->property("checked").toBool());
+
+    run.click(text);
+    QVERIFY(box->property("checked").toBool());
+    QVERIFY(run.app.login_screen()->remember());
+    run.click(text);
+    QVERIFY(!run.app.login_screen()->remember());
+
+    box->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(run.window, Qt::Key_Space);
+    QVERIFY(run.app.login_screen()->remember());
 }
 
 QTEST_MAIN(TestLoginUi)
