@@ -53,8 +53,7 @@ double median_build(int pages)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    use_offscreen_without_display();
     QGuiApplication app(argc, argv);
 
     QTemporaryDir dir;

@@ -1,10 +1,12 @@
 // Time from process start to the sign-in screen's first frame.
 //
 // Without arguments it runs itself several times as a child in a fresh demo
-// working folder and prints the median as a figure line; as a child
-// ("--child") it starts the dashboard and reports when the first frame is on
-// the screen.
+// working folder and prints the Qt platform it timed and the median as a
+// figure line; as a child ("--child") it starts the dashboard and reports its
+// platform and when the first frame is on the screen. Without a display it
+// times the offscreen platform (bench_support.h).
 
+#include "bench_support.h"
 #include "main/application.h"
 
 #include <QCoreApplication>
@@ -46,7 +48,9 @@ int run_child(int argc, char **argv)
 {
     StartHooks hooks;
     hooks.first_frame = [](QQuickWindow *) {
-        std::printf("first_frame_ms %.1f\n", ms_since_process_start());
+        const double ms = ms_since_process_start();
+        std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+        std::printf("first_frame_ms %.1f\n", ms);
         std::fflush(stdout);
         QCoreApplication::quit();
     };
@@ -60,12 +64,14 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], "--child") == 0)
         return run_child(argc, argv);
 
+    use_offscreen_without_display();
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
     QFile::link(QStringLiteral(DASHBOARD_RES_DIR), work.filePath(QStringLiteral("res")));
 
     constexpr int runs = 7;
     std::vector<double> times;
+    QByteArray platform;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
         child.setWorkingDirectory(work.path());
@@ -79,8 +85,12 @@ int main(int argc, char **argv)
             return 1;
         }
         times.push_back(out.mid(at + 15).split('\n').first().toDouble());
+        const qsizetype named = out.indexOf("platform ");
+        if (named >= 0)
+            platform = out.mid(named + 9).split('\n').first();
     }
     std::sort(times.begin(), times.end());
+    std::printf("platform: %s\n", platform.constData());
     std::printf("figure: startup_first_frame_ms = %.1f ms\n", times[runs / 2]);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +25,17 @@ inline void warn_unless_on_disk(const QString &folder)
 #else
     Q_UNUSED(folder);
 #endif
+}
+
+// Picks the Qt platform of a benchmark that needs a QGuiApplication, before
+// it is made: QT_QPA_PLATFORM where it is set, else the display's where there
+// is one (DISPLAY or WAYLAND_DISPLAY), else "offscreen", so that it also runs
+// on a machine without a display. The processes it starts inherit the choice.
+inline void use_offscreen_without_display()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 inline QByteArray read_file(const QString &path)

@@ -86,8 +86,15 @@ void remove(const QString &file)
     if (!journal.remove()) {
         // A journal that cannot go must at least no longer count.
         const QString reason = journal.errorString();
-        if (!journal.open(QIODevice::WriteOnly | QIODevice::Truncate) || !disk::flush(journal).isEmpty())
-            throw error(file, QStringLiteral("Das Journal kann nicht entfernt werden"), reason);
+        if (!journal.open(QIODevice::WriteOnly | QIODevice::Truncate) || !disk::flush(journal).isEmpty()) {
+            // Every exclusive operation on the file stops here until the
+            // journal is gone: someone with the rights must remove it.
+            const QString journal_path = QFileInfo(journal).absoluteFilePath();
+            throw FileError(QStringLiteral("%1: Das Journal kann nicht entfernt werden (%2). Bitte lassen Sie von der "
+                                           "Person, die das Netzlaufwerk verwaltet, die Datei %3 prüfen und danach "
+                                           "das Journal %1 entfernen.")
+                                    .arg(journal_path, reason, QFileInfo(file).absoluteFilePath()));
+        }
         return;
     }
     // Should the removal not reach the disk before a power cut, the journal

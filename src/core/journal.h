@@ -30,8 +30,10 @@ std::optional<QByteArray> read(const QString &file);
 
 bool exists(const QString &file);
 
-// Removes the journal of `file`, if any, with its entry in the folder.
-// Throws FileError when it stays.
+// Removes the journal of `file`, if any, with its entry in the folder; one
+// that may not be removed is emptied, so that it no longer counts. Throws
+// FileError when it stays whole: the text names the journal's full path and
+// asks for it to be removed by whoever manages the shared drive.
 void remove(const QString &file);
 
 }  // namespace journal

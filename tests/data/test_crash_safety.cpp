@@ -1,8 +1,9 @@
 // The data files under faults, with real processes: a writer killed at any
 // moment of its rewrite (and right after it emptied the file), a file size
-// limit below the new size as on a full disk, and a user who may read the
-// shared files but not write them. Whatever happens, the file holds its old
-// content or its new one, never less.
+// limit below the new size as on a full disk, a user who may read the
+// shared files but not write them, and one who may write a file but not its
+// folder. Whatever happens, the file holds its old content or its new one,
+// never less.
 
 #include "core/journal.h"
 #include "core/locked_file.h"
@@ -10,6 +11,7 @@
 #include "data/qr_code_file.h"
 #include "support/file_size_limit.h"
 #include "support/kill_after_truncate.h"
+#include "support/other_user.h"
 #include "support/register_files.h"
 #include "support/scratch_dir.h"
 
@@ -17,10 +19,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 using namespace std::chrono_literals;
 
@@ -62,7 +60,12 @@ class TestCrashSafety : public QObject {
 private slots:
     void initTestCase() { LockedFile::set_lock_wait(5000ms); }
     void init() { m_dir = std::make_unique<ScratchDir>(); }
-    void cleanup() { m_dir.reset(); }
+    void cleanup()
+    {
+        // A test that takes rights away gives them back, so that the folder can go.
+        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_dir.reset();
+    }
 
     void killed_during_rewrites_data();
     void killed_during_rewrites();
@@ -72,11 +75,25 @@ private slots:
     void size_limit_below_the_new_size_data();
     void size_limit_below_the_new_size();
     void read_rights_suffice_to_read();
+    void save_needs_the_right_to_create_in_the_folder();
+    void journal_that_cannot_be_removed();
 
 private:
+    // The data file tool as a workstation whose user may not write what the
+    // test's may (support/other_user.h), in the scratch folder.
+    OtherUser::Run run_as_other_user(const QStringList &arguments);
+
+    static constexpr QFileDevice::Permissions kReadOnly{QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                                        | QFileDevice::ReadOther};
+    static constexpr QFileDevice::Permissions kWritable{QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                                                        | QFileDevice::WriteOther};
+    static constexpr QFileDevice::Permissions kEnterable{QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                         | QFileDevice::ExeOther};
+
     QString db() const { return m_dir->file("datenbank.csv"); }
     QString qr() const { return m_dir->file("qrcodes.csv"); }
     std::unique_ptr<ScratchDir> m_dir;
+    std::unique_ptr<OtherUser> m_other;  // made once, when first needed
 };
 
 void TestCrashSafety::killed_during_rewrites_data()
@@ -298,31 +315,18 @@ void TestCrashSafety::read_rights_suffice_to_read()
                       "c1;a1;2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;g\xc3\xbcltig;Anwohner\r\n"
                       "c2;a1;2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;g\xc3\xbcltig;Anwohner\r\n");
     write_bytes(m_dir->file("config.ini"), register_files::config_for("datenbank.csv", "qrcodes.csv") + "[USER]\n");
-
-    const QFileDevice::Permissions read_only = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     for (const QString &file : {db(), qr(), m_dir->file("config.ini")})
-        QVERIFY(QFile::setPermissions(file, read_only));
-    QVERIFY(QFile::setPermissions(m_dir->path(), read_only | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                                      | QFileDevice::ExeOther));
-    QProcess reader;
-    reader.setWorkingDirectory(m_dir->path());
-    // Root may write anything: it reads as another user, who may not.
-    if (geteuid() == 0) {
-        reader.setChildProcessModifier([] {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(3);
-        });
-    }
-    reader.start(tool(), {"screens", "a1"});
-    QVERIFY(reader.waitForFinished(30000));
-    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(file, kReadOnly));
+    QVERIFY(QFile::setPermissions(m_dir->path(), kReadOnly | kEnterable));
+
+    const OtherUser::Run run = run_as_other_user({"screens", "a1"});
+    QVERIFY2(run.finished && run.exit_code == 0, qPrintable(run.summary()));
     // The screens' own console lines come in between.
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n')) {
+    for (const QString &line : QString::fromUtf8(run.out).split('\n')) {
         if (line.startsWith("rows ") || line.startsWith("codes ") || line.contains("saved"))
             lines.append(line);
     }
-    QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(lines.value(0), QString("rows 3"));
     QCOMPARE(lines.value(1), QString("codes 2"));
     QVERIFY2(lines.value(2).startsWith("not saved: datenbank.csv: Die Datei kann nicht zum Schreiben geöffnet werden"),
@@ -331,6 +335,73 @@ void TestCrashSafety::read_rights_suffice_to_read()
 #else
     QSKIP("needs POSIX rights");
 #endif
+}
+
+// A user who may write the file but not create a file in its folder cannot
+// keep the journal beside it: a save says so and leaves the file as it was.
+void TestCrashSafety::save_needs_the_right_to_create_in_the_folder()
+{
+#ifdef Q_OS_UNIX
+    write_bytes(db(), register_files::three_rows());
+    QVERIFY(QFile::setPermissions(db(), kReadOnly | kWritable));
+    QVERIFY(QFile::setPermissions(m_dir->path(), kReadOnly | kEnterable));
+
+    const OtherUser::Run run = run_as_other_user({"edit", db(), "a1", "Geändert"});
+    QVERIFY2(run.finished && run.exit_code == 1, qPrintable(run.summary()));
+    QVERIFY2(QString::fromUtf8(run.out).contains(journal::path_for(db()) + ": Das Journal kann nicht angelegt werden ("),
+             qPrintable(run.summary()));
+    QCOMPARE(read_bytes(db()), register_files::three_rows());
+    QVERIFY(!journal::exists(db()));
+#else
+    QSKIP("needs POSIX rights");
+#endif
+}
+
+// A complete journal that the user may not remove (left by another user, in
+// a folder where this one may not remove files): the old content is put
+// back, and every exclusive operation then stops with a text that names the
+// journal and says what to do, rather than put it back again later over
+// newer content.
+void TestCrashSafety::journal_that_cannot_be_removed()
+{
+#ifdef Q_OS_UNIX
+    write_bytes(db(), (register_files::kHeader + register_files::kAnna).chopped(9));  // a rewrite cut off
+    journal::write(db(), register_files::three_rows());
+    const QByteArray kept = read_bytes(journal::path_for(db()));
+    QVERIFY(QFile::setPermissions(db(), kReadOnly | kWritable));
+    QVERIFY(QFile::setPermissions(journal::path_for(db()), kReadOnly));
+    QVERIFY(QFile::setPermissions(m_dir->path(), kReadOnly | kEnterable));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const OtherUser::Run run = run_as_other_user({"edit", db(), "a1", "Geändert"});
+        QVERIFY2(run.finished && run.exit_code == 1, qPrintable(run.summary()));
+        // The reason between the two is the system's, in the system's language.
+        const QString journal_path = QFileInfo(journal::path_for(db())).absoluteFilePath();
+        const QString out = QString::fromUtf8(run.out);
+        QVERIFY2(out.startsWith(QString("error: %1: Das Journal kann nicht entfernt werden (").arg(journal_path)),
+                 qPrintable(run.summary()));
+        QVERIFY2(out.trimmed().endsWith(QString("). Bitte lassen Sie von der Person, die das Netzlaufwerk verwaltet, "
+                                                "die Datei %1 prüfen und danach das Journal %2 entfernen.")
+                                                .arg(QFileInfo(db()).absoluteFilePath(), journal_path)),
+                 qPrintable(run.summary()));
+        QCOMPARE(read_bytes(db()), register_files::three_rows());  // put back, not changed
+        QCOMPARE(read_bytes(journal::path_for(db())), kept);
+    }
+#else
+    QSKIP("needs POSIX rights");
+#endif
+}
+
+OtherUser::Run TestCrashSafety::run_as_other_user(const QStringList &arguments)
+{
+    if (!m_other)
+        m_other = std::make_unique<OtherUser>(tool());
+    if (const QString problem = OtherUser::reachable(m_dir->path()); !problem.isEmpty()) {
+        OtherUser::Run refused;
+        refused.trouble = problem;
+        return refused;
+    }
+    return m_other->run(arguments, m_dir->path());
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)

@@ -450,12 +450,36 @@ void install_routes(httplib::Server &server, State &state, const std::atomic<boo
                                                       httplib::Response &res) {
         routes->handle(req, res);
     };
+    // A request announces a body with Content-Length or Transfer-Encoding;
+    // one with neither has none (RFC 9112, 6.3), as `curl -X POST` sends it.
+    // cpp-httplib 0.11 (Debian 12's) reads the body of every POST, PUT and
+    // PATCH before the handler, and one without a length until the client
+    // closes the connection, which a client waiting for the answer never
+    // does: after its read timeout it answers 400. A handler with a content
+    // reader runs before that read, so these methods read their body here,
+    // and only one that was announced.
+    const httplib::Server::HandlerWithContentReader with_body =
+        [routes](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &read) {
+            httplib::Request whole = req;
+            if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
+                const bool read_whole = read([&whole](const char *data, std::size_t length) {
+                    whole.body.append(data, length);
+                    return true;
+                });
+                if (!read_whole) {
+                    if (res.status < 400)
+                        res.status = 400;  // httplib's own answer to a body cut off
+                    return;
+                }
+            }
+            routes->handle(whole, res);
+        };
     const std::string any = ".*";
     server.Get(any, handler);
-    server.Post(any, handler);
-    server.Put(any, handler);
-    server.Patch(any, handler);
-    server.Delete(any, handler);
+    server.Post(any, with_body);
+    server.Put(any, with_body);
+    server.Patch(any, with_body);
+    server.Delete(any, handler);  // httplib reads no body of a DELETE
     server.Options(any, handler);
 }
 
