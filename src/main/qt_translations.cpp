@@ -4,6 +4,26 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace {
+
+// The texts of Qt's save-file dialog that Qt's German catalogue of this
+// Qt version lacks; every other text is left to the catalogues.
+class DialogTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char *context, const char *source, const char * /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        if (qstrcmp(context, "FileDialog") == 0 && qstrcmp(source, "File name") == 0)
+            return QStringLiteral("Dateiname");
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+}  // namespace
+
 bool install_qt_translations(QCoreApplication &app)
 {
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -19,5 +39,7 @@ bool install_qt_translations(QCoreApplication &app)
             all = false;
         }
     }
+    // Installed last, so asked first.
+    QCoreApplication::installTranslator(new DialogTexts(&app));
     return all;
 }

@@ -44,6 +44,7 @@ void TestQtTranslations::qt_texts_data()
                                          << "Die Datei %1 existiert bereits.\nSoll sie überschrieben werden?";
     // Qt Quick's dialogs.
     QTest::newRow("message dialog details") << "MessageDialog" << "Show Details..." << "Details einblenden...";
+    QTest::newRow("file dialog name, missing in Qt's catalogue") << "FileDialog" << "File name" << "Dateiname";
 }
 
 void TestQtTranslations::qt_texts()
@@ -55,7 +56,7 @@ void TestQtTranslations::qt_texts()
 }
 
 // The save-file dialog as the certificate opens it: its own accept label,
-// and Qt's cancel button in German.
+// Qt's cancel button and the name field's label in German.
 void TestQtTranslations::save_file_dialog_buttons()
 {
     QQmlEngine engine;
@@ -73,22 +74,25 @@ void TestQtTranslations::save_file_dialog_buttons()
     QMetaObject::invokeMethod(dialog, "open");
 
     // Popups hang in the item tree under the window's overlay.
-    const auto button_texts = [window] {
+    const auto texts_of = [window](const char *type) {
         QStringList texts;
         QList<QQuickItem *> pending{window->contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem *item = pending.takeLast();
             if (!item->isVisible())
                 continue;
-            if (item->inherits("QQuickAbstractButton"))
+            if (item->inherits(type))
                 texts << item->property("text").toString();
             pending << item->childItems();
         }
         return texts;
     };
+    const auto button_texts = [&texts_of] { return texts_of("QQuickAbstractButton"); };
     QTRY_VERIFY2(button_texts().contains("Speichern"), qPrintable(button_texts().join(", ")));
     QVERIFY2(button_texts().contains("Abbrechen"), qPrintable(button_texts().join(", ")));
     QVERIFY(!button_texts().contains("Cancel"));
+    const QStringList labels = texts_of("QQuickText");
+    QVERIFY2(labels.contains("Dateiname") && !labels.contains("File name"), qPrintable(labels.join(", ")));
 }
 
 QTEST_MAIN(TestQtTranslations)
