@@ -101,7 +101,7 @@ Item {
                 // Why the register could not be read, in place of the empty list.
                 FileProblemLine {
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 10
+                    bottomMargin: 10
                     text: root.screen.rv.load_problem
                 }
 
