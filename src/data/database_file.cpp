@@ -9,11 +9,6 @@ namespace database_file {
 
 namespace {
 
-FileError file_error(const QString &path, const QString &what)
-{
-    return FileError(QStringLiteral("%1: %2").arg(path, what));
-}
-
 QString decode(const QByteArray &bytes, const QString &path)
 {
     std::optional<QString> text = decode_utf8(bytes);

@@ -11,9 +11,8 @@
 // released in time, MissingFileError, NotUtf8Error for a file whose text is
 // not UTF-8 (which is then neither read nor written), HeaderError
 // (data/file_problem.h) for a file without a header line or a needed column,
-// FileError for anything else. Messages
-// begin with the path, but those of the details save, which are sentences
-// for the record screen's alert.
+// FileError for anything else. Messages begin with the path, but those of
+// the details save, which are sentences for the record screen's alert.
 
 #include "core/csv_table.h"
 #include "core/locked_file.h"
