@@ -23,6 +23,10 @@ QString encode_field(const QString &field, QStringView line_end)
             needs_quotes = true;
         }
     }
+    // A field that begins with U+FEFF would read as the encoding mark at
+    // the start of a file.
+    if (field.startsWith(QChar(0xfeff)))
+        needs_quotes = true;
     if (!needs_quotes)
         return field;
 

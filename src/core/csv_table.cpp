@@ -17,6 +17,8 @@ bool is_line_end(char16_t c) { return c == u'\r' || c == u'\n'; }
 // Whether csv::encode_field would quote `field` for rows ended by `line_end`.
 bool needs_quotes(QStringView field, bool cr_ends_lines)
 {
+    if (field.startsWith(QChar(0xfeff)))
+        return true;
     for (const QChar c : field) {
         const char16_t u = c.unicode();
         if (u == kSep || u == kQuote || u == u'\n' || (cr_ends_lines && u == u'\r'))
@@ -34,7 +36,7 @@ uint32_t checked(qsizetype n)
 
 }  // namespace
 
-CsvTable CsvTable::parse(QString text)
+CsvTable CsvTable::parse(QString text, Start start)
 {
     CsvTable table;
     checked(text.size());
@@ -47,7 +49,9 @@ CsvTable CsvTable::parse(QString text)
     QString joined;
     std::vector<size_t> joined_spans;
 
-    qsizetype pos = 0;
+    // A byte-order mark is the file's encoding mark, no part of the first
+    // column's name (core/utf8.h).
+    qsizetype pos = start == Start::File && size > 0 && data[0] == u'\ufeff' ? 1 : 0;
     auto read_unquoted = [&] {
         const qsizetype from = pos;
         while (pos < size && data[pos] != kSep && !is_line_end(data[pos]))

@@ -17,9 +17,14 @@ class CsvTable {
 public:
     CsvTable() = default;
 
+    // Where a text to parse begins.
+    enum class Start {
+        File,   // a whole file's text: a byte-order mark (U+FEFF) at its start is passed over
+        Piece,  // lines from within a file: a U+FEFF at the start is text
+    };
     // Every record of `text` in file order; an empty line is a row without
     // fields. Throws std::length_error for a text of 2^32 characters or more.
-    static CsvTable parse(QString text);
+    static CsvTable parse(QString text, Start start = Start::File);
 
     qsizetype row_count() const { return qsizetype(m_rows.size()); }
     bool empty() const { return m_rows.empty(); }

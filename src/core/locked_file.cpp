@@ -3,6 +3,7 @@
 #include "core/disk.h"
 #include "core/error_log.h"
 #include "core/journal.h"
+#include "core/utf8.h"
 #include "core/write_all.h"
 
 #include <QFileInfo>
@@ -76,21 +77,64 @@ void LockedFile::fail(const QString &what) const { throw error_at(m_path, what);
 
 QByteArray LockedFile::read_all()
 {
+    QByteArray bytes;
     // Under a shared lock the journal may not be put back; what it keeps
     // is what the file held before the cut-off rewrite.
-    if (!m_exclusive && journal::exists(m_path)) {
-        if (std::optional<QByteArray> kept = journal::read(m_path))
-            return std::move(*kept);
+    std::optional<QByteArray> kept;
+    if (!m_exclusive && journal::exists(m_path))
+        kept = journal::read(m_path);
+    if (kept) {
+        bytes = std::move(*kept);
+    } else {
+        if (!m_file->seek(0))
+            fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+        bytes = m_file->readAll();
+        if (m_file->error() != QFileDevice::NoError)
+            fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
     }
-    if (!m_file->seek(0))
-        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
-    QByteArray bytes = m_file->readAll();
-    if (m_file->error() != QFileDevice::NoError)
-        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+    if (!is_utf8(bytes))
+        throw NotUtf8Error(m_path);
+    m_utf8_checked = !kept;
     return bytes;
 }
 
+void LockedFile::check_utf8()
+{
+    if (m_utf8_checked)
+        return;
+    if (!m_file->seek(0))
+        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+    // Block by block: an append to a large register holds no copy of it.
+    constexpr qint64 kBlock = 1 << 20;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    Utf8Check check;
+    for (;;) {
+        const qint64 got = m_file->read(block.data(), kBlock);
+        if (got < 0)
+            fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+        if (got == 0)
+            break;
+        if (!check.add(QByteArrayView(block.constData(), got)))
+            throw NotUtf8Error(m_path);
+    }
+    if (!check.finish())
+        throw NotUtf8Error(m_path);
+    m_utf8_checked = true;
+}
+
 qint64 LockedFile::size() const { return m_file->size(); }
+
+bool LockedFile::holds_no_text()
+{
+    const qint64 size = m_file->size();
+    if (size == 0)
+        return true;
+    if (size != kByteOrderMark.size())
+        return false;
+    if (!m_file->seek(0))
+        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+    return m_file->read(size) == kByteOrderMark;
+}
 
 char LockedFile::last_byte()
 {
@@ -103,13 +147,15 @@ char LockedFile::last_byte()
 
 namespace {
 
-// Empties the file and writes `bytes` whole, flushed to the disk; the reason
-// when that failed.
-QString write_whole(QFile &file, QByteArrayView bytes)
+// Empties the file and writes `prefix` and `bytes` whole, flushed to the
+// disk; the reason when that failed.
+QString write_whole(QFile &file, QByteArrayView bytes, QByteArrayView prefix = {})
 {
     if (!file.resize(0) || !file.seek(0))
         return file.errorString();
-    QString reason = write_all(file, bytes);
+    QString reason = write_all(file, prefix);
+    if (reason.isEmpty())
+        reason = write_all(file, bytes);
     if (reason.isEmpty())
         reason = disk::flush(file);
     file.unsetError();
@@ -121,9 +167,14 @@ QString write_whole(QFile &file, QByteArrayView bytes)
 void LockedFile::replace(const QByteArray &current, const QByteArray &replacement)
 {
     Q_ASSERT(m_exclusive);
+    check_utf8();  // done already where `current` came from read_all()
+    // The encoding mark stays where it was: readers pass over it, so a
+    // rewritten text comes without it.
+    const QByteArrayView mark =
+            starts_with_mark(current) && !starts_with_mark(replacement) ? kByteOrderMark : QByteArrayView();
     journal::write(m_path, current);  // the file is untouched when this throws
 
-    const QString reason = write_whole(*m_file, replacement);
+    const QString reason = write_whole(*m_file, replacement, mark);
     if (reason.isEmpty()) {
         try {
             journal::remove(m_path);
@@ -149,6 +200,7 @@ void LockedFile::replace(const QByteArray &current, const QByteArray &replacemen
 void LockedFile::append(QByteArrayView bytes)
 {
     Q_ASSERT(m_exclusive);
+    check_utf8();
     const qint64 end = m_file->size();
     QString reason = m_file->seek(end) ? write_all(*m_file, bytes) : m_file->errorString();
     if (reason.isEmpty())
@@ -176,6 +228,13 @@ void LockedFile::put_back_journal()
                                  .arg(m_path));
     }
     journal::remove(m_path);
+}
+
+NotUtf8Error::NotUtf8Error(const QString &path)
+    : FileError(QStringLiteral("%1: Die Datei ist nicht im Format UTF-8 gespeichert. Bitte in der "
+                               "Tabellenkalkulation als „CSV UTF-8“ speichern.")
+                        .arg(path))
+{
 }
 
 RewriteError::RewriteError(const QString &file, const QString &reason, bool restored)

@@ -12,6 +12,12 @@
 //   content instead of the file's.
 // - Read rights suffice to read: a reader that may not open the file for
 //   writing opens it for reading under a shared lock.
+// - A data file's text is UTF-8 (core/utf8.h), checked under the lock that
+//   reads or writes it: what is not (a file a spreadsheet program saved in
+//   its own code page, say) is neither read nor written, but left byte for
+//   byte as it is, so that no file ever holds two encodings.
+// - A byte-order mark at the start stays where it was: a rewrite writes it
+//   back, an append goes after it.
 
 #include "core/file_lock.h"
 #include "core/text_file.h"
@@ -33,6 +39,12 @@ public:
 class MissingFileError : public FileError {
 public:
     using FileError::FileError;
+};
+
+// The file's text is not UTF-8; it is left as it is.
+class NotUtf8Error : public FileError {
+public:
+    explicit NotUtf8Error(const QString &path);
 };
 
 // A rewrite that failed; the file holds its former content again when
@@ -75,21 +87,32 @@ public:
     const QString &path() const { return m_path; }
     bool exclusive() const { return m_exclusive; }
 
-    // The whole content. Throws FileError.
+    // The whole content, checked to be UTF-8. Throws NotUtf8Error and
+    // FileError.
     QByteArray read_all();
+
+    // Checks that the whole content is UTF-8, reading it block by block.
+    // Throws NotUtf8Error and FileError.
+    void check_utf8();
 
     // Writes `replacement` over the whole content, which is `current` (what
     // read_all() gave): the journal first, then the file, each flushed to the
-    // disk, then the journal goes. A write that fails midway puts `current`
-    // back at once. Throws FileError saying why and whether the former
-    // content is back. Needs Write.
+    // disk, then the journal goes. A byte-order mark that `current` starts
+    // with is written before a `replacement` without one. A write that fails
+    // midway puts `current` back at once. Throws NotUtf8Error (nothing is
+    // written) and FileError saying why and whether the former content is
+    // back. Needs Write.
     void replace(const QByteArray &current, const QByteArray &replacement);
 
-    // Writes `bytes` after the end. A write that fails midway is cut back to
-    // the former size. Throws FileError. Needs Write.
+    // Writes `bytes` after the end, once check_utf8() found the content to
+    // be UTF-8. A write that fails midway is cut back to the former size.
+    // Throws NotUtf8Error (nothing is written) and FileError. Needs Write.
     void append(QByteArrayView bytes);
 
     qint64 size() const;
+    // Whether the file holds no text: nothing, or only a byte-order mark.
+    // Throws FileError.
+    bool holds_no_text();
     // The last byte; 0 for an empty file. Throws FileError.
     char last_byte();
 
@@ -105,4 +128,5 @@ private:
     std::unique_ptr<QFile> m_file;
     FileLock m_lock;
     bool m_exclusive = false;
+    bool m_utf8_checked = false;  // the content was found to be UTF-8
 };

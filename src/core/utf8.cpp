@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -69,4 +70,50 @@ QByteArray encode_utf8(QStringView text)
 {
     QStringEncoder encoder(QStringConverter::Utf8);
     return encoder(text);
+}
+
+namespace {
+
+// The length of the sequence that `lead` begins; 1 for a byte that begins
+// none (is_utf8 judges it).
+qsizetype sequence_length(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// The size of `bytes` without a sequence that is cut off at their end.
+qsizetype complete_prefix(QByteArrayView bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte: its lead stands further back
+        return sequence_length(byte) > back ? size - back : size;
+    }
+    return size;
+}
+
+}  // namespace
+
+bool Utf8Check::add(QByteArrayView piece)
+{
+    if (!m_ok)
+        return false;
+    if (!m_carry.isEmpty()) {
+        const qsizetype length = sequence_length(static_cast<unsigned char>(m_carry[0]));
+        const qsizetype taken = std::min(length - m_carry.size(), piece.size());
+        m_carry += piece.first(taken).toByteArray();
+        piece = piece.sliced(taken);
+        if (m_carry.size() < length)
+            return true;  // the piece was too short to end the sequence
+        if (!is_utf8(m_carry))
+            return m_ok = false;
+        m_carry.clear();
+    }
+    const qsizetype end = complete_prefix(piece);
+    if (!is_utf8(piece.first(end)))
+        return m_ok = false;
+    m_carry = piece.sliced(end).toByteArray();
+    return true;
 }

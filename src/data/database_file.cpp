@@ -1,6 +1,7 @@
 #include "data/database_file.h"
 
 #include "core/utf8.h"
+#include "data/file_problem.h"
 
 #include <algorithm>
 
@@ -8,16 +9,11 @@ namespace database_file {
 
 namespace {
 
-FileError file_error(const QString &path, const QString &what)
-{
-    return FileError(QStringLiteral("%1: %2").arg(path, what));
-}
-
 QString decode(const QByteArray &bytes, const QString &path)
 {
     std::optional<QString> text = decode_utf8(bytes);
     if (!text)
-        throw file_error(path, QStringLiteral("Die Datei ist kein gültiger UTF-8-Text."));
+        throw NotUtf8Error(path);
     return std::move(*text);
 }
 
@@ -43,8 +39,8 @@ Content load(const QString &path)
     LockedFile file = LockedFile::open(path, LockedFile::Access::Read);
     const QByteArray bytes = file.read_all();
     file.close();
-    if (bytes.isEmpty())
-        throw file_error(path, QStringLiteral("Die Datei ist leer, ihr fehlt die Kopfzeile."));
+    if (holds_no_text(bytes))
+        throw HeaderError(path);
     return split(decode(bytes, path));
 }
 
@@ -54,7 +50,8 @@ void rewrite(const QString &path, const QStringList &updated_entry, const QStrin
     LockedFile file = LockedFile::open(path, LockedFile::Access::Write, LockedFile::Missing::Create);
     const QByteArray previous = file.read_all();
 
-    Content content = previous.isEmpty() ? Content{memory_headers, memory_rows} : split(decode(previous, path));
+    Content content =
+            holds_no_text(previous) ? Content{memory_headers, memory_rows} : split(decode(previous, path));
     const qsizetype at = content.rows.find_uuid(updated_entry.value(0));
     if (at >= 0)
         content.rows.replace_row(at, updated_entry);
@@ -73,7 +70,7 @@ void append(const QString &path, const QStringList &row)
 {
     LockedFile file = LockedFile::open(path, LockedFile::Access::Write, LockedFile::Missing::Create);
     QString text;
-    if (file.size() == 0) {
+    if (file.holds_no_text()) {
         CsvTable::encode_row(text, expected_header());
     } else {
         const char last = file.last_byte();
@@ -82,6 +79,15 @@ void append(const QString &path, const QStringList &row)
     }
     CsvTable::encode_row(text, row);
     file.append(encode_utf8(text));
+}
+
+std::optional<QString> missing_column(const QStringList &headers)
+{
+    for (const QString &name : expected_header()) {
+        if (!headers.contains(name))
+            return name;
+    }
+    return std::nullopt;
 }
 
 QVariant value_of(const Record &record, const QString &name)
@@ -107,13 +113,8 @@ Record find_record(const QString &path, const QString &uuid, const RecordVisitor
             continue;
         if (visit)
             visit(content.headers, content.rows, r);
-        if (uuid_at < 0) {
-            const bool marked = content.headers.value(0).startsWith(QChar(0xfeff));
-            throw file_error(path, QStringLiteral("Die Kopfzeile hat keine Spalte \"UUID\".")
-                                           + (marked ? QStringLiteral(" Die Datei beginnt mit einer "
-                                                                      "Byte-Order-Markierung (BOM).")
-                                                     : QString()));
-        }
+        if (uuid_at < 0)
+            throw HeaderError(path, QStringLiteral("UUID"));
         if (uuid_at >= content.rows.field_count(r) || content.rows.field(r, uuid_at) != uuid)
             continue;
         Record record;

@@ -1,15 +1,18 @@
 #pragma once
 // The database file, the resident register shared by several workstations:
 // every read and write of it is here. UTF-8 without a byte-order mark of our
-// own, ";" with minimal double-quote quoting, CR LF after every line written,
+// own (one that the file starts with is read as the encoding mark and kept),
+// ";" with minimal double-quote quoting, CR LF after every line written,
 // CR LF / LF / CR read alike; line 1 is the header. Each operation opens the
 // file, locks it whole (core/locked_file.h: bounded waits, journaled
 // rewrites, read rights enough to read), and closes it before it returns.
 //
 // Failures are thrown: LockError when another workstation's lock was not
-// released in time, MissingFileError, FileError for anything else. Messages
-// begin with the path, but those of the details save, which are sentences
-// for the record screen's alert.
+// released in time, MissingFileError, NotUtf8Error for a file whose text is
+// not UTF-8 (which is then neither read nor written), HeaderError
+// (data/file_problem.h) for a file without a header line or a needed column,
+// FileError for anything else. Messages begin with the path, but those of
+// the details save, which are sentences for the record screen's alert.
 
 #include "core/csv_table.h"
 #include "core/locked_file.h"
@@ -37,6 +40,10 @@ struct Content {
 // text that is not UTF-8.
 Content load(const QString &path);
 
+// The first column of expected_header() that `headers` lack; none when they
+// have them all (in any order, with others beside them).
+std::optional<QString> missing_column(const QStringList &headers);
+
 // The list rewrite after an edit: under one exclusive lock, reads the file
 // as it stands, puts `updated_entry` in place of the first row with its UUID
 // (or after the last row), and writes the header and every row back. A
@@ -46,9 +53,10 @@ void rewrite(const QString &path, const QStringList &updated_entry, const QStrin
              const CsvTable &memory_rows);
 
 // The append of a new resident: one row after the last line, under the
-// exclusive lock. A missing or empty file gets the header line first; a last
-// line without its line end is ended first, so that the new row stands on a
-// line of its own.
+// exclusive lock, once the file is found to be UTF-8 (a linear check under
+// that lock). A missing or empty file gets the header line first (after a
+// byte-order mark that stands alone in it); a last line without its line end
+// is ended first, so that the new row stands on a line of its own.
 void append(const QString &path, const QStringList &row);
 
 // Called for each record the search reads, before it is compared.

@@ -4,6 +4,8 @@
 
 #include "core/utf8.h"
 
+#include <QFileInfo>
+
 namespace qr_code_file {
 
 QStringList standard_header()
@@ -16,7 +18,7 @@ void append_code(const QString &path, const QStringList &row)
 {
     LockedFile file = LockedFile::open(path, LockedFile::Access::Write, LockedFile::Missing::Create);
     QString text;
-    if (file.size() == 0) {
+    if (file.holds_no_text()) {
         text += csv::encode_row(standard_header());
     } else {
         const char last = file.last_byte();
@@ -25,6 +27,18 @@ void append_code(const QString &path, const QStringList &row)
     }
     text += csv::encode_row(row);
     file.append(encode_utf8(text));
+}
+
+void check_before_append(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return;  // the append makes it
+    try {
+        LockedFile file = LockedFile::open(path, LockedFile::Access::ReadShared);
+        file.read_all();  // UTF-8, or it throws
+    } catch (const MissingFileError &) {
+        // Gone meanwhile: the append makes it.
+    }
 }
 
 }  // namespace qr_code_file

@@ -1,6 +1,7 @@
 #include "data/qr_code_file.h"
 
 #include "core/utf8.h"
+#include "data/file_problem.h"
 
 #include <cstring>
 #include <string>
@@ -10,11 +11,7 @@ namespace qr_code_file {
 QByteArray read(const QString &path)
 {
     LockedFile file = LockedFile::open(path, LockedFile::Access::Read);
-    QByteArray bytes = file.read_all();
-    file.close();
-    if (!is_utf8(bytes))
-        throw FileError(QStringLiteral("%1: Die Datei ist kein UTF-8-Text.").arg(path));
-    return bytes;
+    return file.read_all();  // UTF-8, or it throws
 }
 
 CsvTable rows_after_header(const QString &path)
@@ -24,10 +21,10 @@ CsvTable rows_after_header(const QString &path)
     file.close();
     std::optional<QString> text = decode_utf8(bytes);
     if (!text)
-        throw FileError(QStringLiteral("%1: Die Datei ist kein gültiger UTF-8-Text.").arg(path));
+        throw NotUtf8Error(path);
     CsvTable rows = CsvTable::parse(std::move(*text));
     if (rows.empty())
-        throw FileError(QStringLiteral("%1: Die Datei ist leer, ihr fehlt die Kopfzeile.").arg(path));
+        throw HeaderError(path);
     rows.take_first_row();
     return rows;
 }
@@ -155,9 +152,13 @@ private:
     const char *m_none_after = nullptr;
 };
 
+// A row from within the file: a U+FEFF it starts with is text (fromUtf8 would
+// drop it as a mark).
 csv::Row decode_row(const char *from, const char *to)
 {
-    return csv::parse(QString::fromUtf8(from, to - from)).value(0);
+    const CsvTable row = CsvTable::parse(decode_utf8(QByteArrayView(from, to - from)).value_or(QString()),
+                                         CsvTable::Start::Piece);
+    return row.empty() ? csv::Row() : row.row(0);
 }
 
 }  // namespace
@@ -169,6 +170,8 @@ OwnerRows owner_rows(QByteArrayView utf8, const std::optional<QString> &owner)
     const char *const end = data + utf8.size();
     FieldScanner scan(utf8);
     std::string scratch;
+    if (starts_with_mark(utf8))
+        scan.set_pos(kByteOrderMark.size());  // the encoding mark, no text
     if (scan.at_end())
         return result;
     const QByteArray wanted = owner.value_or(QString()).toUtf8();

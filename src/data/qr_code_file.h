@@ -1,7 +1,8 @@
 #pragma once
 // The QR code file (DATABASE/path_qrcodes): one row per issued code under a
-// header line, UTF-8 without a byte-order mark of our own, ";" between
-// fields, quoted only where needed. Every read and write of the file is here;
+// header line, UTF-8 without a byte-order mark of our own (one that the file
+// starts with is read as the encoding mark and kept), ";" between fields,
+// quoted only where needed. Every read and write of the file is here;
 // each opens, locks (core/locked_file.h: bounded waits, journaled rewrites,
 // read rights enough to read) and closes it within the one call.
 //
@@ -10,8 +11,10 @@
 // end in CR LF, those of the picker save and the widening in LF; readers
 // accept CR LF, LF and a lone CR alike.
 //
-// Failures are thrown: LockError, MissingFileError, FileError; messages
-// begin with the path.
+// Failures are thrown: LockError, MissingFileError, NotUtf8Error for a file
+// whose text is not UTF-8 (which every writer then leaves as it is),
+// HeaderError (data/file_problem.h) for a file without a header line,
+// FileError; messages begin with the path.
 
 #include "core/csv_codec.h"
 #include "core/csv_table.h"
@@ -41,7 +44,7 @@ inline constexpr int kColumns = 6;
 QByteArray read(const QString &path);
 
 struct OwnerRows {
-    bool has_header = false;  // false for a file without any line
+    bool has_header = false;  // false for a file without text (empty, or only a byte-order mark)
     QList<csv::Row> rows;     // the owner's rows, in file order, fields as parsed
     int short_rows = 0;       // rows after the header with a single field
 };
@@ -60,10 +63,17 @@ CsvTable rows_after_header(const QString &path);
 QStringList standard_header();
 
 // The QR code creation's row: the six fields of the standard header, appended
-// after the last line under the exclusive lock, quoted where needed and ended
-// by CR LF. A missing or empty file gets the standard header first, so that
-// the code shows; a last line without its line end is ended first.
+// after the last line under the exclusive lock, once the file is found to be
+// UTF-8 under it; quoted where needed and ended by CR LF. A missing or empty
+// file gets the standard header first, so that the code shows; a last line
+// without its line end is ended first.
 void append_code(const QString &path, const QStringList &row);
+
+// The QR code creation's check before it asks the service for a code, so
+// that no code is made that cannot be stored: under a shared lock, the file
+// is UTF-8 (or missing: the append makes it). Throws NotUtf8Error,
+// LockError, FileError. The append checks again under its own lock.
+void check_before_append(const QString &path);
 
 // The picker lookup: under a shared lock, field 5 of the first row (the
 // header included) whose field 0 equals `code`; empty when that row has fewer

@@ -12,7 +12,7 @@ CsvTable parse(const QByteArray &bytes, const QString &path)
 {
     std::optional<QString> text = decode_utf8(bytes);
     if (!text)
-        throw FileError(QStringLiteral("%1: Die Datei ist kein UTF-8-Text.").arg(path));
+        throw NotUtf8Error(path);
     return CsvTable::parse(std::move(*text));
 }
 

@@ -3,6 +3,7 @@
 #include "data/qr_code_file.h"
 
 #include "core/utf8.h"
+#include "data/file_problem.h"
 
 namespace qr_code_file {
 
@@ -10,11 +11,11 @@ namespace {
 
 CsvTable parse(const QByteArray &bytes, const QString &path)
 {
-    if (bytes.isEmpty())
-        throw FileError(QStringLiteral("%1: Die Datei ist leer, ihr fehlt die Kopfzeile.").arg(path));
+    if (holds_no_text(bytes))
+        throw HeaderError(path);
     std::optional<QString> text = decode_utf8(bytes);
     if (!text)
-        throw FileError(QStringLiteral("%1: Die Datei ist kein UTF-8-Text.").arg(path));
+        throw NotUtf8Error(path);
     return CsvTable::parse(std::move(*text));
 }
 

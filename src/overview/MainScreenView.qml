@@ -98,6 +98,13 @@ Item {
                     }
                 }
 
+                // Why the register could not be read, in place of the empty list.
+                FileProblemLine {
+                    Layout.fillWidth: true
+                    bottomMargin: 10
+                    text: root.screen.rv.load_problem
+                }
+
                 RVView {
                     Layout.fillWidth: true
                     Layout.fillHeight: true

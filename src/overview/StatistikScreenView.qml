@@ -90,6 +90,11 @@ Item {
                         FileJobStatus {
                             job: root.screen.job
                         }
+                        // Why the QR code file could not be read, in place of the counts.
+                        FileProblemLine {
+                            width: parent.width
+                            text: root.screen.load_problem
+                        }
                         Repeater {
                             model: root.screen.table
 

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/error_log.h"
 #include "data/database_file.h"
+#include "data/file_problem.h"
 #include "overview/edit_entry_popup.h"
 #include "overview/overview_config.h"
 #include "overview/overview_print.h"
@@ -60,14 +61,17 @@ void RV::load_csv_data()
     if (!paths.database) {
         error_log::error(QStringLiteral("Fehler beim Laden der CSV-Daten: %s"),
                          QStringLiteral("Kein Pfad zur Datenbankdatei, die Konfiguration ist nicht lesbar."));
+        set_load_problem(file_problem::no_path(QStringLiteral("Datenbankdatei")));
         return;
     }
     const QString path = *paths.database;
     m_job->run([path] { return database_file::load(path); },
-               [this](FileJob::Outcome<database_file::Content> outcome) {
+               [this, path](FileJob::Outcome<database_file::Content> outcome) {
                    try {
                        database_file::Content content = outcome.take();
                        console::line(QStringLiteral("CSV Headers: ") + overview_print::list(content.headers));
+                       const std::optional<QString> missing = database_file::missing_column(content.headers);
+                       set_load_problem(missing ? file_problem::missing_column(path, *missing) : QString());
 
                        const QString selected_uuid =
                                m_selected >= 0 ? m_original.field(m_selected, 0).toString() : QString();
@@ -83,10 +87,20 @@ void RV::load_csv_data()
                    } catch (const LockError &e) {
                        error_log::error(QStringLiteral("Fehler beim Sperren der CSV-Datei: %s"), e.text());
                        tell_file_in_use();
+                       set_load_problem(file_problem::text(e, path));
                    } catch (const std::exception &e) {
                        error_log::error(QStringLiteral("Fehler beim Laden der CSV-Daten: %s"), what(e));
+                       set_load_problem(file_problem::text(e, path));
                    }
                });
+}
+
+void RV::set_load_problem(const QString &text)
+{
+    if (text == m_load_problem)
+        return;
+    m_load_problem = text;
+    emit loadProblemChanged();
 }
 
 std::vector<int> RV::searched_or_all() const

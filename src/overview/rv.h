@@ -28,6 +28,10 @@ class RV : public QAbstractListModel {
     Q_PROPERTY(QStringList menu_items READ menu_items CONSTANT)
     // The list's file operations (load, hand-over) as background file jobs.
     Q_PROPERTY(FileJob *job READ job CONSTANT)
+    // Why the last load could not read the database file, or what its header
+    // lacks, as one sentence for the screen (data/file_problem.h); empty
+    // while the file was read whole.
+    Q_PROPERTY(QString load_problem READ load_problem NOTIFY loadProblemChanged)
 
 public:
     enum Role { FieldsRole = Qt::UserRole + 1 };
@@ -54,10 +58,12 @@ public:
     const CsvTable &original_data() const { return m_original; }
     QStringList search_texts() const { return m_search; }
     QStringList menu_items() const { return {QStringLiteral("Bearbeiten")}; }
+    QString load_problem() const { return m_load_problem; }
 
     // Reads the database file in the background, then shows what the search
     // texts select. Another workstation's lock held past the bounded wait is
-    // logged and said in the window's snackbar.
+    // logged and said in the window's snackbar. A load that fails keeps the
+    // rows and says why in load_problem.
     void load_csv_data();
     // Shows every row of original_data, newest first.
     Q_INVOKABLE void update_table();
@@ -104,6 +110,7 @@ signals:
     void headersChanged();
     void searchTextsChanged();
     void selectedCardChanged();
+    void loadProblemChanged();
     // "Bearbeiten" found the resident: the view shows this dialog.
     void editEntryOpened(EditEntryPopup *popup);
     void menuCloseRequested();
@@ -116,6 +123,7 @@ private:
     std::vector<int> searched_or_all() const;
     void show_rows(std::vector<int> rows);
     void keep_selection_after_load(const QString &selected_uuid);
+    void set_load_problem(const QString &text);
 
     FileJob *m_job;
     QStringList m_headers;
@@ -123,4 +131,5 @@ private:
     std::vector<int> m_shown;  // rows of m_original in display order
     QStringList m_search;
     int m_selected = -1;
+    QString m_load_problem;
 };

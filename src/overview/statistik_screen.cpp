@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_log.h"
+#include "data/file_problem.h"
 #include "data/qr_code_file.h"
 #include "overview/statistik_config.h"
 
@@ -68,8 +69,13 @@ StatistikScreen::StatistikScreen(QObject *parent)
     show_counts(false);  // zeros until the file is read
     const std::optional<QString> path = statistik_config::read_config().path_qrcodes;
     m_job->run([path] { return load_qr_data(path); },
-               [this](FileJob::Outcome<CsvTable> outcome) {
-                   m_qr_data = outcome.take();  // load_qr_data throws nothing
+               [this](FileJob::Outcome<Loaded> outcome) {
+                   Loaded loaded = outcome.take();  // load_qr_data throws nothing
+                   m_qr_data = std::move(loaded.rows);
+                   if (loaded.problem != m_load_problem) {
+                       m_load_problem = loaded.problem;
+                       emit loadProblemChanged();
+                   }
                    show_counts(true);
                });
 }
@@ -90,23 +96,29 @@ void StatistikScreen::show_counts(bool print)
     if (print)
         console::line(u'[' + printed.join(QStringLiteral(", ")) + u']');
     rows.append({QStringLiteral("Insgesamt"), total});
-    m_table->set_rows(rows);
+    // A file that could not be read has no counts: the line stands in
+    // place of zeros.
+    m_table->set_rows(m_load_problem.isEmpty() ? rows : MonthTable::Rows());
 }
 
-CsvTable StatistikScreen::load_qr_data(const std::optional<QString> &path)
+StatistikScreen::Loaded StatistikScreen::load_qr_data(const std::optional<QString> &path)
 {
+    if (!path) {
+        error_log::error(QStringLiteral("Fehler beim Laden der qrcodes.csv: %s"),
+                         QStringLiteral("Kein Pfad zur QR-Code-Datei, die Konfiguration ist nicht lesbar."));
+        return {{}, file_problem::no_path(QStringLiteral("QR-Code-Datei"))};
+    }
     try {
-        if (!path)
-            throw std::runtime_error("Kein Pfad zur QR-Code-Datei, die Konfiguration ist nicht lesbar.");
         CsvTable rows = qr_code_file::rows_after_header(*path);
         error_log::info(QStringLiteral("QR-Daten erfolgreich geladen."));
-        return rows;
-    } catch (const MissingFileError &) {
+        return {std::move(rows), QString()};
+    } catch (const MissingFileError &e) {
         error_log::error(QStringLiteral("qrcodes.csv Datei nicht gefunden."));
+        return {{}, file_problem::text(e, *path, file_problem::Again::Restart)};
     } catch (const std::exception &e) {
         error_log::error(QStringLiteral("Fehler beim Laden der qrcodes.csv: %s"), QString::fromUtf8(e.what()));
+        return {{}, file_problem::text(e, *path, file_problem::Again::Restart)};
     }
-    return {};
 }
 
 QMap<QString, int> StatistikScreen::analyze_data(const CsvTable &rows) const

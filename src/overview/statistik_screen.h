@@ -20,16 +20,25 @@ class StatistikScreen : public ResizableScreen {
     QML_UNCREATABLE("Made by the application after sign-in")
     Q_PROPERTY(MonthTable *table READ table CONSTANT)
     Q_PROPERTY(FileJob *job READ job CONSTANT)
+    // Why the QR code file could not be read, as one sentence that the screen
+    // shows in place of the counts (data/file_problem.h); empty otherwise.
+    Q_PROPERTY(QString load_problem READ load_problem NOTIFY loadProblemChanged)
 
 public:
-    // Starts counting; a failure to count shows as zeros.
+    // Starts counting, zeros until the file is read; after a failure the
+    // table has no rows and load_problem says why.
     explicit StatistikScreen(QObject *parent = nullptr);
 
     const QStringList german_month_names;
 
+    struct Loaded {
+        CsvTable rows;
+        QString problem;  // empty when the file was read
+    };
     // The QR code file's rows after its header, read under a shared lock;
-    // empty after a failure, which is logged. Runs on any thread.
-    static CsvTable load_qr_data(const std::optional<QString> &path);
+    // no rows after a failure, which is logged and said in `problem`. Runs
+    // on any thread.
+    static Loaded load_qr_data(const std::optional<QString> &path);
     // Month name -> number of rows used in that month; a month no row names
     // is absent.
     QMap<QString, int> analyze_data(const CsvTable &rows) const;
@@ -41,6 +50,10 @@ public:
     const CsvTable &qr_data() const { return m_qr_data; }
     MonthTable *table() const { return m_table; }
     FileJob *job() const { return m_job; }
+    QString load_problem() const { return m_load_problem; }
+
+signals:
+    void loadProblemChanged();
 
 private:
     // The month table from qr_data(); `print` writes the counts to the console.
@@ -49,4 +62,5 @@ private:
     CsvTable m_qr_data;
     MonthTable *m_table;
     FileJob *m_job;
+    QString m_load_problem;
 };

@@ -25,6 +25,14 @@ Item {
         }
     }
 
+    // Why the QR code file could not be read, in place of the cards.
+    FileProblemLine {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        text: root.list.load_problem
+    }
+
     FileJobShield {
         job: root.list.job
     }

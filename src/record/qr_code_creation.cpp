@@ -136,13 +136,31 @@ void QrCodeCreation::create_qr_code(bool option1_selected, bool option2_selected
     HttpRequest request = HttpRequest::post_json(config.url + QStringLiteral("/api/qr-codes"), request_body(qr_code_uuid));
     request.headers.append({"Authorization", QByteArray("Bearer ") + token.toUtf8()});
     set_busy(true);
-    if (m_http)
-        m_http->deleteLater();
-    m_http = new HttpClient(config.proxies, HttpClient::kRequestWait, this);
-    const QString owner_uuid = *owner;
-    m_http->send(request, [this, qr_code_uuid, owner_uuid, picker](const HttpResponse &response) {
-        answered(qr_code_uuid, owner_uuid, picker, response);
-    });
+    // First whether the row could be stored: a code made on the service
+    // that the file cannot take (not UTF-8, say) would exist there only.
+    m_job->run([path = m_path] { qr_code_file::check_before_append(path); },
+               [this, request, proxies = config.proxies, qr_code_uuid, owner_uuid = *owner,
+                picker](FileJob::Outcome<bool> outcome) {
+                   try {
+                       outcome.take();
+                   } catch (const LockError &) {
+                       // Held a while longer by another workstation: the
+                       // append checks under its own lock, and its file-locked
+                       // dialog appends the row once the file is free.
+                   } catch (const std::exception &e) {
+                       set_busy(false);
+                       emit alertRequested(QStringLiteral("Der QR-Code wurde nicht erstellt, denn er könnte nicht in "
+                                                          "die QR-Code-Datei geschrieben werden: %1")
+                                                   .arg(QString::fromUtf8(e.what())));
+                       return;
+                   }
+                   if (m_http)
+                       m_http->deleteLater();
+                   m_http = new HttpClient(proxies, HttpClient::kRequestWait, this);
+                   m_http->send(request, [this, qr_code_uuid, owner_uuid, picker](const HttpResponse &response) {
+                       answered(qr_code_uuid, owner_uuid, picker, response);
+                   });
+               });
 }
 
 void QrCodeCreation::answered(const QString &qr_code_uuid, const QString &owner, const QString &picker,

@@ -83,7 +83,10 @@ public:
     // lower-case \u escape.
     static QByteArray request_body(const QString &qr_code_uuid);
 
-    // Registers a new code for `owner` on the service and appends its row.
+    // Registers a new code for `owner` on the service and appends its row,
+    // once a check of the QR code file (in the background) found that the
+    // row can be stored there (not UTF-8, a folder: an alert says why and no
+    // request is sent; another workstation's lock: the append meets it).
     // Nothing while a creation runs.
     void create_qr_code(bool option1_selected, bool option2_selected, const QString &alternative_picker_name,
                         const std::optional<QString> &owner);

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/error_log.h"
+#include "data/file_problem.h"
 #include "data/qr_code_file.h"
 #include "record/record_config.h"
 #include "record/record_console.h"
@@ -33,7 +34,7 @@ void QRRecycleView::load_qr_data()
     try {
         path = record_config::read_config().path_qrcodes;
     } catch (const std::exception &e) {
-        show_none(QString::fromUtf8(e.what()));
+        show_none(QString::fromUtf8(e.what()), file_problem::no_path(QStringLiteral("QR-Code-Datei")));
         return;
     }
     const std::optional<QString> owner = m_owner_uuid;
@@ -44,17 +45,22 @@ void QRRecycleView::load_qr_data()
                    qr_code_file::OwnerRows found;
                    try {
                        found = outcome.take();
-                   } catch (const LockError &) {
+                   } catch (const LockError &e) {
+                       // The cards shown stay; with none, the line says why.
+                       if (m_data.isEmpty())
+                           set_load_problem(file_problem::text(e, path));
                        show_retry_dialog(QStringLiteral("load_qr_data"));
                        return;
                    } catch (const std::exception &e) {
-                       show_none(QString::fromUtf8(e.what()));
+                       show_none(QString::fromUtf8(e.what()), file_problem::text(e, path));
                        return;
                    }
                    if (!found.has_header) {
-                       show_none(QStringLiteral("%1: Die Datei hat keine Kopfzeile.").arg(path));
+                       show_none(QStringLiteral("%1: Die Datei hat keine Kopfzeile.").arg(path),
+                                 file_problem::no_header(path));
                        return;
                    }
+                   set_load_problem(QString());
                    if (found.short_rows > 0)
                        error_log::error(kLoadError, QStringLiteral("%1: %2 Zeile(n) ohne Besitzer-Feld übergangen")
                                                             .arg(path)
@@ -65,11 +71,20 @@ void QRRecycleView::load_qr_data()
                });
 }
 
-void QRRecycleView::show_none(const QString &problem)
+void QRRecycleView::show_none(const QString &problem, const QString &line)
 {
     error_log::error(kLoadError, problem);
     m_original_data.clear();
     update_table();
+    set_load_problem(line);
+}
+
+void QRRecycleView::set_load_problem(const QString &text)
+{
+    if (text == m_load_problem)
+        return;
+    m_load_problem = text;
+    emit loadProblemChanged();
 }
 
 void QRRecycleView::update_table()

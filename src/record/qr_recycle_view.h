@@ -27,6 +27,10 @@ class QRRecycleView : public QAbstractListModel {
     QML_UNCREATABLE("Made by the record screen")
     // The list's file operations as background file jobs.
     Q_PROPERTY(FileJob *job READ job CONSTANT)
+    // Why the last load showed no card because the QR code file could not
+    // be read, as one sentence that the view shows in place of the cards
+    // (data/file_problem.h); empty when the file was read.
+    Q_PROPERTY(QString load_problem READ load_problem NOTIFY loadProblemChanged)
 
 public:
     enum Role {
@@ -40,6 +44,7 @@ public:
     explicit QRRecycleView(const std::optional<QString> &owner_uuid, QObject *parent = nullptr);
 
     FileJob *job() const { return m_job; }
+    QString load_problem() const { return m_load_problem; }
 
     std::optional<QString> owner_uuid() const { return m_owner_uuid; }
     // Another owner's list starts empty: no code of the one before stands
@@ -50,7 +55,8 @@ public:
     // lock, and shows the owner's rows. A lock not granted opens the
     // file-locked dialog and keeps the rows shown; a file that is missing,
     // no UTF-8 text or without a header shows no row, and rows without an
-    // owner field are passed over, each with a line in the error log.
+    // owner field are passed over, each with a line in the error log. A
+    // failure that leaves no card is said in load_problem.
     Q_INVOKABLE void load_qr_data();
     // Hands the rows of the last load to the view.
     void update_table();
@@ -81,14 +87,17 @@ public:
 signals:
     void retryDialogRequested(const QString &method_name);
     void pickerDialogOpened(PickerDialog *dialog);
+    void loadProblemChanged();
 
 private:
-    // Shows no row, with `problem` in the error log.
-    void show_none(const QString &problem);
+    // Shows no row, with `problem` in the error log and `line` on screen.
+    void show_none(const QString &problem, const QString &line);
+    void set_load_problem(const QString &text);
 
     FileJob *m_job;
     std::optional<QString> m_owner_uuid;
     QList<csv::Row> m_original_data;
     QList<csv::Row> m_data;
     QSet<QString> m_ticked;
+    QString m_load_problem;
 };

@@ -16,4 +16,5 @@ set(SHELL_QML
   shell/DialogFooter.qml
   shell/FormField.qml
   shell/FocusFrame.qml
+  shell/FileProblemLine.qml
 )

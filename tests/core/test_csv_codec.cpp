@@ -38,6 +38,10 @@ void TestCsvCodec::field_round_trip_data()
     QTest::newRow("empty") << "" << "";
     QTest::newRow("umlauts") << "Jürgen Weiß-Öztürk" << "Jürgen Weiß-Öztürk";
     QTest::newRow("blanks and comma kept") << " Anna, Berta " << " Anna, Berta ";
+    // Bare, it would read as the encoding mark at the start of a file.
+    // (QStringLiteral: a text made from UTF-8 bytes drops a mark at its start.)
+    QTest::newRow("beginning with U+FEFF") << QStringLiteral("\ufeffx") << QStringLiteral("\"\ufeffx\"");
+    QTest::newRow("U+FEFF inside") << QStringLiteral("x\ufeff") << QStringLiteral("x\ufeff");
 }
 
 void TestCsvCodec::field_round_trip()
@@ -132,7 +136,13 @@ void TestCsvCodec::lenient_reading_data()
             << "1;\"bc\r\nde" << Rows{{"1", "bc\r\nde"}};
     QTest::newRow("open quote, nothing after") << "1;\"" << Rows{{"1", ""}};
     QTest::newRow("open after doubled quote") << "\"ab\"\"" << Rows{{"ab\""}};
-    QTest::newRow("byte-order mark stays") << "\ufeffUUID;x" << Rows{{"\ufeffUUID", "x"}};
+    // (QStringLiteral: a text made from UTF-8 bytes drops a mark at its start.)
+    QTest::newRow("byte-order mark: the encoding mark") << QStringLiteral("\ufeffUUID;x") << Rows{{"UUID", "x"}};
+    QTest::newRow("only the byte-order mark") << QStringLiteral("\ufeff") << Rows{};
+    QTest::newRow("a second mark is text")
+            << QStringLiteral("\ufeff\ufeffUUID;x") << Rows{{QStringLiteral("\ufeffUUID"), "x"}};
+    QTest::newRow("a mark after a line end is text")
+            << QStringLiteral("a\n\ufeffb") << Rows{{"a"}, {QStringLiteral("\ufeffb")}};
 }
 
 void TestCsvCodec::lenient_reading()

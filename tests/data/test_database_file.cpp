@@ -123,8 +123,8 @@ void TestDatabaseFile::load_data()
     QTest::newRow("header only") << kHeader << header << QList<QStringList>() << false;
     QTest::newRow("LF lines") << QByteArray(kHeader + kAnna).replace("\r\n", "\n") << header
                               << QList<QStringList>{anna} << false;
-    QTest::newRow("byte-order mark stays in the first name")
-            << "\xef\xbb\xbf" + kHeader << QStringList{QChar(0xfeff) + QString("UUID")} + header.mid(1) << QList<QStringList>() << false;
+    QTest::newRow("byte-order mark is no part of the first name")
+            << "\xef\xbb\xbf" + kHeader + kAnna << header << QList<QStringList>{anna} << false;
     QTest::newRow("short, long and blank rows")
             << kHeader + "s;Frau\r\n\r\nl;1;2;3;4;5;6;7;8;9\r\n" << header
             << QList<QStringList>{{"s", "Frau"}, {}, {"l", "1", "2", "3", "4", "5", "6", "7", "8", "9"}} << false;

@@ -120,7 +120,8 @@ void TestDetailsSave::writes_nothing_data()
             << true << kHeader + "\r\n" + kAnnaRow << change
             << "Die Datenbankdatei enthält vor dem Datensatz eine leere Zeile.";
     QTest::newRow("not UTF-8") << true << kHeader + kAnna.toUtf8() + ";Frau;J\xfcrgen\r\n" << change
-                               << "Die Datenbankdatei %1 ist kein UTF-8-Text.";
+                               << "Die Datenbankdatei %1 ist nicht im Format UTF-8 gespeichert. Bitte in der "
+                                  "Tabellenkalkulation als „CSV UTF-8“ speichern.";
 }
 
 void TestDetailsSave::writes_nothing()

@@ -164,7 +164,7 @@ void TestQrCodeFile::read_data()
     QTest::newRow("a folder") << QByteArray() << true << "Das ist ein Ordner, keine Datei.";
     QTest::newRow("UTF-8 with mark, umlauts, emoji")
             << QByteArray("\xef\xbb\xbfUUID;x\r\nc1;M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80\r\n") << false << "";
-    const QString not_utf8 = "Die Datei ist kein UTF-8-Text.";
+    const QString not_utf8 = "Die Datei ist nicht im Format UTF-8 gespeichert. Bitte in der Tabellenkalkulation als „CSV UTF-8“ speichern.";
     QTest::newRow("Latin-1") << QByteArray("UUID;x\r\nc1;M\xfcller\r\n") << false << not_utf8;
     QTest::newRow("overlong") << QByteArray("UUID;x\r\nc1;\xc0\xafx\r\n") << false << not_utf8;
     QTest::newRow("surrogate") << QByteArray("UUID;x\r\nc1;\xed\xa0\x80\r\n") << false << not_utf8;
@@ -399,8 +399,9 @@ void TestQrCodeFile::status_rewrite_data()
             << QByteArray("Status;UUID;UseDate;Notiz\r\nVerwendet;c1;") + used + ";\"x;y\"\r\n";
     QTest::newRow("a row longer than the header keeps its fields")
             << header + "\r\nc1;a;t;u;s;p;mehr\r\n" << header + "\r\nc1;a;t;" + used + ";Verwendet;p;mehr\r\n";
-    QTest::newRow("a byte-order mark hides UUID: no row changes")
-            << "\xef\xbb\xbf" + header + "\nc1;a;t;u;s;p\n" << "\xef\xbb\xbf" + header + "\r\nc1;a;t;u;s;p\r\n";
+    QTest::newRow("a byte-order mark is no part of UUID and stays")
+            << "\xef\xbb\xbf" + header + "\nc1;a;t;u;s;p\n"
+            << "\xef\xbb\xbf" + header + "\r\nc1;a;t;" + used + ";Verwendet;p\r\n";
     QTest::newRow("header only: left as it is") << header + "\n" << QByteArray();
     QTest::newRow("header and blank lines: left as they are") << header + "\n\r\n\n" << QByteArray();
 }

@@ -5,7 +5,8 @@
 // byte. Properties, for the rows R = csv::parse(file):
 // - owner_rows(file, owner).rows is every row of R after the first whose
 //   field 1 equals the owner exactly, in file order (no owner: none);
-// - has_header is false exactly for an empty file;
+// - has_header is false exactly for a file without text (empty, or only
+//   the byte-order mark);
 // - short_rows counts the rows of R after the first with one field.
 
 #include "fuzz_support.h"
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                      QStringLiteral("owner %1\nowner_rows:\n%2full parse:\n%3")
                              .arg(owner ? fuzz::show({{*owner}}) : QStringLiteral("none\n"),
                                   fuzz::show(found.rows), fuzz::show(expected)));
-        fuzz::expect(found.has_header == !file.isEmpty(), "has_header is false exactly for an empty file");
+        fuzz::expect(found.has_header == !holds_no_text(file), "has_header is false exactly for a file without text");
         int short_rows = 0;
         for (qsizetype i = 1; i < rows.size(); ++i)
             short_rows += rows[i].size() == 1 ? 1 : 0;

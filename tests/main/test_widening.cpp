@@ -45,7 +45,8 @@ void TestWidening::file_outcomes_data()
                                 << "ERROR - Fehler beim Aktualisieren der CSV-Struktur: Die Datei ist leer und hat keine Kopfzeile";
     QTest::newRow("not UTF-8") << QByteArray("UUID;a;b;UseDate;Status\n1;2;3;4;g\xfcltig\n")
                                << QByteArray("UUID;a;b;UseDate;Status\n1;2;3;4;g\xfcltig\n")
-                               << "ERROR - Fehler beim Aktualisieren der CSV-Struktur: Die Datei ist kein gültiger UTF-8-Text";
+                               << "ERROR - Fehler beim Aktualisieren der CSV-Struktur: %1: Die Datei ist nicht im Format UTF-8 "
+                                  "gespeichert.";
     QTest::newRow("a folder") << QByteArray() << QByteArray() << "ERROR - Fehler beim Aktualisieren der CSV-Struktur: ";
 }
 
@@ -72,7 +73,7 @@ void TestWidening::file_outcomes()
         QCOMPARE(records, QStringList());
     } else {
         QCOMPARE(records.size(), 1);
-        QVERIFY2(records[0].startsWith(log), qPrintable(records[0]));
+        QVERIFY2(records[0].startsWith(QString(log).replace("%1", dir.file("qrcodes.csv"))), qPrintable(records[0]));
     }
     if (!content.isNull())
         QCOMPARE(read_bytes(dir.file("qrcodes.csv")), expected);

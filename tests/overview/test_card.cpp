@@ -213,11 +213,6 @@ void TestCard::hand_over_failures_data()
             << "Die Datei wird gerade von einem anderen Benutzer verwendet. Bitte versuchen Sie es später erneut.";
     QTest::newRow("no UUID column") << "header" << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\"."
                                     << QString();
-    QTest::newRow("byte-order mark before UUID")
-            << "marked"
-            << prefix + "datenbank.csv: Die Kopfzeile hat keine Spalte \"UUID\". Die Datei beginnt mit "
-                        "einer Byte-Order-Markierung (BOM)."
-            << QString();
 }
 
 void TestCard::hand_over_failures()
@@ -237,8 +232,6 @@ void TestCard::hand_over_failures()
         QFile::remove(m_dir->file("datenbank.csv"));
     if (failure == "header")
         write_bytes(m_dir->file("datenbank.csv"), "ID;Anrede\r\nb2;Herr\r\n");
-    if (failure == "marked")
-        write_bytes(m_dir->file("datenbank.csv"), "\xef\xbb\xbf" + three_rows());
     if (failure == "locked") {
         writer = std::make_unique<LockHolderProcess>(m_dir->file("datenbank.csv"));
         QVERIFY(writer->locked());

@@ -181,7 +181,7 @@ void TestResidentList::load_failure_keeps_the_list_data()
                                                + "Die Datei ist leer, ihr fehlt die Kopfzeile."};
     QTest::newRow("not UTF-8") << kHeader + "x;Fr\xe4u\r\n" << config_for("datenbank.csv") << false
                                << QStringList{"ERROR - Fehler beim Laden der CSV-Daten: " + path
-                                              + "Die Datei ist kein gültiger UTF-8-Text."};
+                                              + "Die Datei ist nicht im Format UTF-8 gespeichert."};
     QTest::newRow("no DATABASE section") << three_rows() << QByteArray("[API]\nurl = x\n") << false
                                          << QStringList{"ERROR - Fehler beim Lesen der Konfiguration: ",
                                                         "ERROR - Fehler beim Laden der CSV-Daten: Kein Pfad zur "

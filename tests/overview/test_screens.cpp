@@ -239,7 +239,7 @@ void TestScreens::month_table_data()
     QTest::addColumn<QByteArray>("bytes");  // null: no file
     QTest::addColumn<QByteArray>("config");
     QTest::addColumn<bool>("locked");
-    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<int>>("counts");  // empty: no counts, the file could not be read
     QTest::addColumn<QStringList>("log");
 
     const QByteArray config = config_for("datenbank.csv", "qrcodes.csv");
@@ -249,19 +249,19 @@ void TestScreens::month_table_data()
                    + qr_row("Kein Aktualisierungsdatum") + "x;y;z\r\n\r\n" + qr_row("2024-03-05T10:11:12Z")
             << config << false << months_with({{3, 2}, {1, 1}}) << QStringList();
     QTest::newRow("header only") << kQrHeader << config << false << months_with({}) << QStringList();
-    QTest::newRow("missing file") << QByteArray() << config << false << months_with({})
+    QTest::newRow("missing file") << QByteArray() << config << false << QList<int>()
                                   << QStringList{"ERROR - qrcodes.csv Datei nicht gefunden."};
-    QTest::newRow("empty file") << QByteArray("") << config << false << months_with({})
+    QTest::newRow("empty file") << QByteArray("") << config << false << QList<int>()
                                 << QStringList{"ERROR - Fehler beim Laden der qrcodes.csv: qrcodes.csv: Die Datei ist "
                                                "leer, ihr fehlt die Kopfzeile."};
-    QTest::newRow("not UTF-8") << kQrHeader + "\xff\r\n" << config << false << months_with({})
+    QTest::newRow("not UTF-8") << kQrHeader + "\xff\r\n" << config << false << QList<int>()
                                << QStringList{"ERROR - Fehler beim Laden der qrcodes.csv: qrcodes.csv: Die Datei ist "
-                                              "kein gültiger UTF-8-Text."};
+                                              "nicht im Format UTF-8 gespeichert."};
     QTest::newRow("a write in progress elsewhere") << kQrHeader + qr_row("2024-03-05T10:11:12.123Z") << config
-                                                   << true << months_with({})
+                                                   << true << QList<int>()
                                                    << QStringList{"ERROR - Fehler beim Laden der qrcodes.csv: qrcodes.csv: "};
     QTest::newRow("no configuration")
-            << kQrHeader << QByteArray("[API]\nurl = x\n") << false << months_with({})
+            << kQrHeader << QByteArray("[API]\nurl = x\n") << false << QList<int>()
             << QStringList{"ERROR - Fehler beim Lesen der Konfigurationsdatei: ",
                            "ERROR - Fehler beim Laden der qrcodes.csv: Kein Pfad zur QR-Code-Datei, die Konfiguration "
                            "ist nicht lesbar."};
@@ -290,11 +290,14 @@ void TestScreens::month_table()
     QVERIFY(screen.job()->running());
     QCOMPARE(::counts(screen), months_with({}));
     QVERIFY(FileJob::wait_for_all());
-    QCOMPARE(screen.table()->rowCount(), 13);
-    QCOMPARE(screen.table()->rows().first().first, QString("Januar"));
-    QCOMPARE(screen.table()->rows().at(2).first, QString("März"));
-    QCOMPARE(screen.table()->rows().last().first, QString("Insgesamt"));
+    QCOMPARE(screen.table()->rowCount(), counts.isEmpty() ? 0 : 13);
+    if (!counts.isEmpty()) {
+        QCOMPARE(screen.table()->rows().first().first, QString("Januar"));
+        QCOMPARE(screen.table()->rows().at(2).first, QString("März"));
+        QCOMPARE(screen.table()->rows().last().first, QString("Insgesamt"));
+    }
     QCOMPARE(::counts(screen), counts);
+    QCOMPARE(screen.load_problem().isEmpty(), !counts.isEmpty());
     const QStringList records = LogWatch::instance().records();
     QCOMPARE(records.size(), log.size());
     for (int i = 0; i < log.size(); ++i)

@@ -150,7 +150,7 @@ void TestPicker::lookup_fills_the_dialog_data()
             << file << "exclusive" << "" << "" << 1 << "";
     QTest::newRow("not UTF-8: empty, logged")
             << kHeader + "\n" + six(kCode, "M\xfcller") + "\n" << "" << "" << "" << 0
-            << "ERROR - Fehler beim Lesen des Abholers: qr.csv: Die Datei ist kein UTF-8-Text.";
+            << "ERROR - Fehler beim Lesen des Abholers: qr.csv: Die Datei ist nicht im Format UTF-8 gespeichert.";
     QTest::newRow("a folder: empty, logged")
             << QByteArray("/") << "" << "" << "" << 0 << "ERROR - Fehler beim Lesen des Abholers: qr.csv";
 }
@@ -374,7 +374,7 @@ void TestPicker::save_failures_are_told_data()
     QTest::addColumn<QString>("reason");  // its start
 
     QTest::newRow("missing file") << "missing" << "qr.csv: Die Datei wurde nicht gefunden.";
-    QTest::newRow("not UTF-8") << "not UTF-8" << "qr.csv: Die Datei ist kein UTF-8-Text.";
+    QTest::newRow("not UTF-8") << "not UTF-8" << "qr.csv: Die Datei ist nicht im Format UTF-8 gespeichert.";
 #ifdef Q_OS_UNIX
     QTest::newRow("a full disk") << "full disk" << "qr.csv";
 #endif

@@ -705,13 +705,19 @@ void TestQrCodeCreation::append_fails()
     if (QTest::currentTestFailed())
         return;
 
-    const QString code = sent_code();
-    QVERIFY(!code.isEmpty());
-    // The service has it, the file has not; the alert says which.
-    QCOMPARE(standin_session::attributes(*m_service, m_token, code).value("QRCode").toString(), code);
     const QStringList alerts = watch.alert_texts();
     QCOMPARE(alerts.size(), 1);
-    QVERIFY2(alerts[0].contains(code), qPrintable(alerts[0]));
+    if (what == "folder") {
+        // Found before the request: no code is made that cannot be stored.
+        QCOMPARE(creation_requests().size(), 0);
+        QVERIFY2(alerts[0].startsWith("Der QR-Code wurde nicht erstellt"), qPrintable(alerts[0]));
+    } else {
+        const QString code = sent_code();
+        QVERIFY(!code.isEmpty());
+        // The service has it, the file has not; the alert says which.
+        QCOMPARE(standin_session::attributes(*m_service, m_token, code).value("QRCode").toString(), code);
+        QVERIFY2(alerts[0].contains(code), qPrintable(alerts[0]));
+    }
     QCOMPARE(watch.added.size(), 0);
     QCOMPARE(watch.locked.size(), 0);
     QVERIFY(!creation.busy());

@@ -112,7 +112,8 @@ void TestQrRecycleView::files_it_cannot_show_data()
                              << prefix + "qr.csv: Die Datei wurde nicht gefunden.";
     QTest::newRow("no header") << kConfig << QByteArray() << QStringList{} << prefix + "qr.csv: Die Datei hat keine Kopfzeile.";
     QTest::newRow("not UTF-8") << kConfig << kHeader + "c1;" + kAnna.toUtf8() + ";M\xfcller\r\n" << QStringList{}
-                               << prefix + "qr.csv: Die Datei ist kein UTF-8-Text.";
+                               << prefix + "qr.csv: Die Datei ist nicht im Format UTF-8 gespeichert. Bitte in der "
+                                           "Tabellenkalkulation als „CSV UTF-8“ speichern.";
     QTest::newRow("rows without owner field pass")
             << kConfig << kHeader + "c0\r\n" + line("c1", kAnna) + "\r\n" << QStringList{"c1"}
             << prefix + "qr.csv: 1 Zeile(n) ohne Besitzer-Feld übergangen";
