@@ -27,6 +27,9 @@ class QRRecycleView : public QAbstractListModel {
     QML_UNCREATABLE("Made by the record screen")
     // The list's file operations as background file jobs.
     Q_PROPERTY(FileJob *job READ job CONSTANT)
+    // The last load for this owner read the file: an empty list then means
+    // the owner has no codes.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 
 public:
     enum Role {
@@ -40,6 +43,7 @@ public:
     explicit QRRecycleView(const std::optional<QString> &owner_uuid, QObject *parent = nullptr);
 
     FileJob *job() const { return m_job; }
+    bool loaded() const { return m_loaded; }
 
     std::optional<QString> owner_uuid() const { return m_owner_uuid; }
     // Another owner's list starts empty: no code of the one before stands
@@ -52,6 +56,9 @@ public:
     // no UTF-8 text or without a header shows no row, and rows without an
     // owner field are passed over, each with a line in the error log.
     Q_INVOKABLE void load_qr_data();
+    // Loads, then asks the view to bring the row of `code` into sight (a
+    // new code, appended below the rows shown).
+    void load_qr_data_showing(const QString &code);
     // Hands the rows of the last load to the view.
     void update_table();
 
@@ -81,14 +88,19 @@ public:
 signals:
     void retryDialogRequested(const QString &method_name);
     void pickerDialogOpened(PickerDialog *dialog);
+    void loadedChanged();
+    void rowRevealRequested(int row);
 
 private:
     // Shows no row, with `problem` in the error log.
     void show_none(const QString &problem);
+    void set_loaded(bool loaded);
 
     FileJob *m_job;
     std::optional<QString> m_owner_uuid;
     QList<csv::Row> m_original_data;
     QList<csv::Row> m_data;
     QSet<QString> m_ticked;
+    bool m_loaded = false;
+    QString m_code_to_show;
 };
