@@ -121,6 +121,8 @@ Item {
                         font.pixelSize: 14
                         text: row.typed
                         onTextEdited: row.model.typed = text
+                        // Enter saves, as "Speichern" does.
+                        onAccepted: root.screen.save_details()
                         // A value longer than the field shows its start, not its end,
                         // unless the cursor is being used.
                         function showStart() {
