@@ -14,6 +14,7 @@ ItemDelegate {
     leftPadding: 24
     rightPadding: 24
     font.pixelSize: 16
+    Accessible.name: control.text
 
     contentItem: Row {
         spacing: 32

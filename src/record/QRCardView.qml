@@ -78,13 +78,10 @@ Item {
             padding: 0
             // The tick is the code's, kept by the list: a click asks the list
             // to change it, and the box only shows what the list holds.
-            checkable: false
             checked: card.selected
+            nextCheckState: function() { return check.checkState }
             onClicked: root.model.selected = !card.selected
-            Accessible.role: Accessible.CheckBox
             Accessible.name: "QR-Code auswählen"
-            Accessible.checkable: true
-            Accessible.checked: card.selected
             // A card reached by Tab comes into sight, and the next one is made.
             onActiveFocusChanged: if (activeFocus && root.ListView.view)
                                       root.ListView.view.positionViewAtIndex(root.index, ListView.Contain)
@@ -183,6 +180,7 @@ Item {
                 radius: 20
                 color: edit.down ? Qt.rgba(0, 0, 0, 0.12) : edit.hovered ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
                 FocusFrame {
+                    objectName: "focus_frame"
                     target: edit
                     radius: 22
                 }

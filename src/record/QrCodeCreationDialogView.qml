@@ -41,11 +41,8 @@ Dialog {
             Layout.fillWidth: true
             // The state is the dialog's, where the two options exclude each
             // other: a click asks it, and the box shows what it holds.
-            checkable: false
             checked: option.active
-            Accessible.role: Accessible.CheckBox
-            Accessible.checkable: true
-            Accessible.checked: option.active
+            nextCheckState: function() { return option.checkState }
             onClicked: dialog.creation.toggle(option.number)
         }
 

@@ -65,6 +65,7 @@ Button {
                : control.down ? Qt.darker(control.Material.primaryColor, 1.15) : control.Material.primaryColor
 
         FocusFrame {
+            objectName: "focus_frame"
             target: control
             radius: height / 2
         }
