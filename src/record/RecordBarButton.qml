@@ -24,9 +24,12 @@ Button {
     font.capitalization: Font.MixedCase
     font.pixelSize: 13
 
-    // Enter presses it as Space does, as on the users' desktop.
-    Keys.onReturnPressed: control.pressed()
-    Keys.onEnterPressed: control.pressed()
+    // Its action, run on press (not on release), by the mouse, Space or
+    // Enter, as on the users' desktop.
+    signal triggered()
+    onPressed: control.triggered()
+    Keys.onReturnPressed: control.triggered()
+    Keys.onEnterPressed: control.triggered()
 
     contentItem: Row {
         spacing: 4

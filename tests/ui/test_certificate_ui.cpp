@@ -12,6 +12,7 @@
 #include "record/shell_open.h"
 #include "shell/icons.h"
 #include "shell/shared_screen_manager.h"
+#include "support/accessibility.h"
 #include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/record_screen_ui.h"
@@ -78,6 +79,7 @@ void TestCertificateUi::initTestCase()
 
 void TestCertificateUi::init()
 {
+    fail_on_any_warning();  // QML's warnings too, from the window's start on
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
@@ -106,7 +108,6 @@ void TestCertificateUi::init()
     QTest::qWait(300);  // the slide, 250 ms
     QTRY_COMPARE(item("top_bar")->mapToScene({0, 0}).x(), 0.0);
     LogWatch::instance().mark();
-    QTest::failOnWarning(QRegularExpression(".*"));  // no QML warning either
 }
 
 void TestCertificateUi::cleanup()

@@ -87,6 +87,7 @@ void TestCreationUi::initTestCase()
 
 void TestCreationUi::init()
 {
+    fail_on_any_warning();  // QML's warnings too, from the window's start on
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     m_service = std::make_unique<standin::Service>();
@@ -104,7 +105,6 @@ void TestCreationUi::init()
     m_window = m_ui.window();
     m_screen = m_ui.screen();
     LogWatch::instance().mark();
-    fail_on_any_warning();
 }
 
 void TestCreationUi::cleanup()

@@ -78,6 +78,7 @@ void TestRecordAccessibilityUi::initTestCase()
 
 void TestRecordAccessibilityUi::init()
 {
+    fail_on_any_warning();  // QML's warnings too, from the window's start on
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
@@ -86,7 +87,6 @@ void TestRecordAccessibilityUi::init()
     m_ui.open();
     if (QTest::currentTestFailed())
         return;
-    fail_on_any_warning();
     m_ui.show_record(anna());
     QTRY_VERIFY(card_of(m_ui.window(), kUsedCode));
 }
