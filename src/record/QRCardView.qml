@@ -130,8 +130,8 @@ Item {
                 objectName: "qr_card_label"
                 Layout.row: root.sideBySide ? 0 : 1 + index
                 Layout.column: root.sideBySide ? 3 + index : 2
-                Layout.fillWidth: !chip
-                Layout.preferredWidth: chip ? implicitWidth : 100
+                Layout.fillWidth: true
+                Layout.preferredWidth: 100
                 Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
                 // Room for its caption: above the text while the texts stand
                 // side by side, else to its left.
@@ -148,6 +148,9 @@ Item {
                 // differs from a valid one by more than its word.
                 background: Rectangle {
                     objectName: "qr_card_used_chip"
+                    // As wide as its word, in a column as wide as the others'.
+                    width: Math.min(label.implicitWidth, label.width)
+                    height: label.height
                     visible: label.chip
                     radius: height / 2
                     color: "#bf360c"
