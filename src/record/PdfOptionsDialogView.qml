@@ -53,6 +53,7 @@ Dialog {
                 onClicked: dialog.options.email_pdf()
             }
             ListItemWithIcon {
+                id: save
                 objectName: "pdf_save"
                 width: parent.width
                 iconName: "file-download"
@@ -88,6 +89,8 @@ Dialog {
         defaultSuffix: "pdf"
         onAccepted: dialog.options.save_to(selectedFile.toString())
         onRejected: dialog.options.cancel_save()
+        // The keyboard goes on where it left.
+        onVisibleChanged: if (!visible && dialog.opened) save.forceActiveFocus(Qt.TabFocusReason)
     }
 
     Connections {

@@ -248,8 +248,9 @@ void TestCertificateUi::save_dialog_gives_the_entries_back()
     QCOMPARE(QFile::exists(saved), save);
     QCOMPARE(QFile::exists(QDir(QDir::tempPath()).filePath("bescheinigung.pdf")), !save);
 
-    // "PDF Optionen" is open and usable again.
+    // "PDF Optionen" is open and usable again, the keyboard back on its entry.
     QVERIFY(open_popup(m_window, "pdf_options_dialog"));
+    QTRY_VERIFY(item_named(box, "pdf_save")->hasActiveFocus());
     for (const char *entry : {"pdf_print", "pdf_email", "pdf_save"})
         QTRY_VERIFY2(item_named(box, entry)->isEnabled(), entry);
     click(item_named(box, "pdf_print"));
