@@ -41,7 +41,7 @@ Item {
                     Layout.fillWidth: true
                     iconName: "arrow-left"
                     text: "zur Übersicht"
-                    onPressed: root.screen.go_back()
+                    onTriggered: root.screen.go_back()
                 }
                 RecordBarButton {
                     objectName: "edit_data_button"
@@ -53,7 +53,7 @@ Item {
                     Layout.fillWidth: true
                     iconName: "pencil"
                     text: "Datensatz bearbeiten"
-                    onPressed: root.screen.edit_data()
+                    onTriggered: root.screen.edit_data()
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -75,7 +75,7 @@ Item {
                     Layout.fillWidth: true
                     iconName: "file-pdf-box"
                     text: "PDF erstellen"
-                    onPressed: root.screen.generate_pdf()
+                    onTriggered: root.screen.generate_pdf()
                 }
                 RecordBarButton {
                     objectName: "create_qr_button"
@@ -88,7 +88,7 @@ Item {
                     text: "QR-Code erstellen"
                     enabled: !root.screen.creation.busy
                     busy: root.screen.creation.busy
-                    onPressed: root.screen.create_qr_code_dialog()
+                    onTriggered: root.screen.create_qr_code_dialog()
                 }
                 RecordBarButton {
                     objectName: "refresh_qr_button"
@@ -105,7 +105,7 @@ Item {
                           : "QR-Code aktualisieren"
                     enabled: !root.screen.refresh.busy
                     busy: root.screen.refresh.busy
-                    onPressed: root.screen.refresh_qr_status()
+                    onTriggered: root.screen.refresh_qr_status()
                 }
                 Item { Layout.fillWidth: true }
             }

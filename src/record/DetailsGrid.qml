@@ -5,15 +5,27 @@ import Dashboard
 
 // The record screen's details: per field its name and its value (a label, or
 // a form field while editing), then "Abbrechen" / "Speichern" while editing.
+// The names take the width the longest needs (up to half), the values the
+// rest, and a value longer than its line wraps: every value reads whole.
 // Scrolls when the window is too short for them.
 Item {
     id: root
 
     required property DatensatzScreen screen
 
-    readonly property real columnWidth: (column.width - 30) / 2
-    // A row is as high as a form field in both modes, so switching the mode
-    // moves nothing.
+    readonly property real halfWidth: (column.width - 30) / 2
+    readonly property real labelWidth: {
+        let widest = 0
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            if (row)
+                widest = Math.max(widest, row.labelWidth)
+        }
+        return Math.min(Math.ceil(widest), halfWidth)
+    }
+    readonly property real valueWidth: column.width - 30 - labelWidth
+    // A row is at least as high as a form field in both modes, so switching
+    // the mode moves nothing unless a value wraps.
     readonly property real rowHeight: 40
 
     Flickable {
@@ -49,6 +61,7 @@ Item {
             spacing: 10
 
             Repeater {
+                id: rows
                 model: root.screen.details
 
                 Row {
@@ -60,30 +73,38 @@ Item {
                     required property string value
                     required property string typed
                     required property var model
+                    // What the name needs on one line.
+                    readonly property real labelWidth: nameLabel.implicitWidth
 
                     spacing: 30
-                    height: root.rowHeight
+                    height: Math.max(root.rowHeight, nameLabel.implicitHeight,
+                                     root.screen.edit_mode ? 0 : valueLabel.implicitHeight)
 
                     Label {
+                        id: nameLabel
                         objectName: "detail_label_" + row.index
-                        width: root.columnWidth
+                        width: root.labelWidth
                         height: parent.height
                         text: row.label
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                     }
 
                     Label {
+                        id: valueLabel
                         objectName: "detail_value_" + row.index
                         visible: !root.screen.edit_mode
-                        width: root.columnWidth
+                        width: root.valueWidth
                         height: parent.height
                         // Where the form field's text stands: the value stays put
                         // when editing starts.
                         leftPadding: 10
+                        // A line of its own beside a wrapped neighbour.
+                        topPadding: 10
+                        bottomPadding: 10
                         text: row.value
                         verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                     }
 
                     FormField {
@@ -92,14 +113,16 @@ Item {
                         visible: root.screen.edit_mode
                         // What is typed while a save runs would be lost with its outcome.
                         readOnly: root.screen.job.running
-                        width: root.columnWidth
-                        height: parent.height
+                        width: root.valueWidth
+                        height: root.rowHeight
                         label: row.name
                         surface: root.Material.background
                         // The size of the value it replaces.
                         font.pixelSize: 14
                         text: row.typed
                         onTextEdited: row.model.typed = text
+                        // Enter saves, as "Speichern" does.
+                        onAccepted: root.screen.save_details()
                         // A value longer than the field shows its start, not its end,
                         // unless the cursor is being used.
                         function showStart() {

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Dashboard
 
-// "Fehler": the record screen's error dialog, 40 % of the window wide, closed
-// only by its "OK"; made anew for every message.
+// "Fehler": the record screen's error dialog, 40 % of the window wide,
+// closed by its "OK" (or Escape, or Enter on the "OK", which has the
+// focus), never by a click outside; made anew for every message.
 Dialog {
     id: dialog
 
@@ -13,11 +14,12 @@ Dialog {
     objectName: "error_dialog"
     title: "Fehler"
     modal: true
-    closePolicy: Popup.NoAutoClose
+    closePolicy: Popup.CloseOnEscape
     width: parent ? parent.width * 0.4 : 400
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
 
+    onOpened: ok.forceActiveFocus(Qt.TabFocusReason)
     onClosed: destroy()
 
     contentItem: Label {
@@ -28,6 +30,7 @@ Dialog {
 
     footer: DialogFooter {
         DialogButton {
+            id: ok
             objectName: "error_ok_button"
             text: "OK"
             onClicked: dialog.close()

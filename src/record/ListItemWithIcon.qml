@@ -4,16 +4,22 @@ import QtQuick.Controls.Material
 import Dashboard
 
 // One entry of a list dialog: an icon on the left, then its text; the whole
-// row takes the click.
+// row takes the click, Space and Enter.
 ItemDelegate {
     id: control
 
     property string iconName
 
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
     implicitHeight: 56
     leftPadding: 24
     rightPadding: 24
     font.pixelSize: 16
+    Accessible.name: control.text
+    // Reached by Tab like any button of a dialog.
+    focusPolicy: Qt.StrongFocus
 
     contentItem: Row {
         spacing: 32

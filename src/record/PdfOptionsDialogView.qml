@@ -5,8 +5,9 @@ import QtQuick.Dialogs
 import Dashboard
 
 // "PDF Optionen": print, mail or save the certificate. Stays open after an
-// action, for the next; not closed by a click outside. While a build runs,
-// the entries wait and a busy indicator turns.
+// action, for the next; not closed by a click outside. Escape is
+// "Abbrechen". While a build runs, the entries wait and a busy indicator
+// turns.
 Dialog {
     id: dialog
 
@@ -18,7 +19,9 @@ Dialog {
     objectName: "pdf_options_dialog"
     title: "PDF Optionen"
     modal: true
-    closePolicy: Popup.NoAutoClose
+    focus: true
+    // The action under way finishes first.
+    closePolicy: dialog.busy ? Popup.NoAutoClose : Popup.CloseOnEscape
     parent: Overlay.overlay
     anchors.centerIn: parent
     padding: 0
@@ -33,6 +36,7 @@ Dialog {
             width: parent.width
 
             ListItemWithIcon {
+                id: print
                 objectName: "pdf_print"
                 width: parent.width
                 iconName: "printer"
@@ -49,6 +53,7 @@ Dialog {
                 onClicked: dialog.options.email_pdf()
             }
             ListItemWithIcon {
+                id: save
                 objectName: "pdf_save"
                 width: parent.width
                 iconName: "file-download"
@@ -68,9 +73,8 @@ Dialog {
             objectName: "pdf_cancel"
             text: "Abbrechen"
             tone: dialog.Material.foreground
-            // The action under way finishes first.
             enabled: !dialog.busy
-            onClicked: dialog.close()
+            onClicked: dialog.reject()
         }
     }
 
@@ -80,10 +84,13 @@ Dialog {
     FileDialog {
         id: saveDialog
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Speichern"
         nameFilters: ["PDF files (*.pdf)"]
         defaultSuffix: "pdf"
         onAccepted: dialog.options.save_to(selectedFile.toString())
         onRejected: dialog.options.cancel_save()
+        // The keyboard goes on where it left.
+        onVisibleChanged: if (!visible && dialog.opened) save.forceActiveFocus(Qt.TabFocusReason)
     }
 
     Connections {
@@ -91,6 +98,8 @@ Dialog {
         function onSaveDialogRequested() { saveDialog.open() }
     }
 
+    // Where the keyboard starts, shown as such.
+    onOpened: print.forceActiveFocus(Qt.TabFocusReason)
     onClosed: {
         dialog.options.discard()
         destroy()

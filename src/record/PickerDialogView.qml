@@ -6,7 +6,8 @@ import Dashboard
 
 // "Abholer bearbeiten": who collects with one code. Shown while the edit
 // says so; a click outside leaves it open. The file-locked dialogs and the
-// alerts of the edit come from here, above the record screen.
+// alerts of the edit come from here, above the record screen. Escape is
+// "Abbrechen", Enter in the field "Speichern".
 Dialog {
     id: dialog
 
@@ -59,7 +60,7 @@ Dialog {
             enabled: !dialog.busy
             text: "Abbrechen"
             tone: dialog.Material.foreground
-            onClicked: if (dialog.picker) dialog.picker.dismiss_dialog()
+            onClicked: dialog.reject()
         }
         DialogButton {
             objectName: "picker_save"
@@ -81,20 +82,20 @@ Dialog {
     }
 
     Component.onCompleted: if (dialog.picker && dialog.picker.shown) follow()
-    // Escape.
-    onClosed: if (dialog.picker) dialog.picker.dismiss_dialog()
+    // "Abbrechen" and Escape.
+    onRejected: if (dialog.picker) dialog.picker.dismiss_dialog()
 
     Connections {
         target: dialog.picker
         function onShownChanged() { dialog.follow() }
         function onFinished() { dialog.destroy() }
         function onRetryDialogRequested(methodName) {
-            const locked = lockedDialog.createObject(dialog.Overlay.overlay, { methodName: methodName })
+            const locked = lockedDialog.createObject(dialog.contentItem.Overlay.overlay, { methodName: methodName })
             dialog.picker.keep_while_open(locked)
             locked.open()
         }
         function onAlertRequested(message) {
-            const alert = alertDialog.createObject(dialog.Overlay.overlay, { text: message })
+            const alert = alertDialog.createObject(dialog.contentItem.Overlay.overlay, { text: message })
             dialog.picker.keep_while_open(alert)
             alert.open()
         }

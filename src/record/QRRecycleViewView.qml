@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Dashboard
 
 // The QR list: a card per row of the owner's codes, built only for the rows
-// in sight and reused while scrolling; its file-locked dialog.
+// in sight and reused while scrolling; a line in their place when the owner
+// has none; its file-locked dialog.
 Item {
     id: root
 
@@ -33,6 +35,20 @@ Item {
         text: root.list.load_problem
     }
 
+    Label {
+        objectName: "qr_list_empty"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        visible: root.list.loaded && view.count === 0 && !root.list.job.running
+                 && root.list.load_problem === ""
+        wrapMode: Text.Wrap
+        text: "Für diesen Bewohner gibt es noch keine QR-Codes."
+        color: Material.secondaryTextColor
+        font.pixelSize: 15
+    }
+
     FileJobShield {
         job: root.list.job
     }
@@ -44,6 +60,10 @@ Item {
         }
         function onRetryDialogRequested(methodName) {
             lockedDialog.createObject(root.Overlay.overlay, { methodName: methodName }).open()
+        }
+        // A new code, appended below the rows in sight.
+        function onRowRevealRequested(row) {
+            view.positionViewAtIndex(row, ListView.Contain)
         }
     }
 

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Dashboard
 
 // "Optionen auswählen": who collects with the new code. Not closed by a
-// click outside; its alerts open above it.
+// click outside; Escape is "Abbrechen", Enter in the name field
+// "Erstellen". Its alerts open above it.
 Dialog {
     id: dialog
 
@@ -14,7 +15,8 @@ Dialog {
     objectName: "create_qr_dialog"
     title: "Optionen auswählen"
     modal: true
-    closePolicy: Popup.NoAutoClose
+    focus: true
+    closePolicy: Popup.CloseOnEscape
     parent: Overlay.overlay
     anchors.centerIn: parent
     // An explicit width: a dialog sized by its content loops on it.
@@ -27,40 +29,34 @@ Dialog {
         implicitHeight: 200
         spacing: 10
 
-        component OptionRow: RowLayout {
-            id: optionRow
-            property int option
+        // One option: the box and its text are one control, so a click on
+        // the text ticks it too and a screen reader names the box by it.
+        component Option: CheckBox {
+            id: option
+            property int number
             property bool active
-            property string text
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.preferredHeight: 48
-            spacing: 10
-
-            CheckBox {
-                objectName: "create_option" + optionRow.option
-                checkable: false
-                checked: optionRow.active
-                onClicked: dialog.creation.toggle(optionRow.option)
-            }
-            Label {
-                Layout.fillWidth: true
-                text: optionRow.text
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: dialog.creation.toggle(optionRow.option)
-                }
-            }
+            Layout.fillWidth: true
+            // The state is the dialog's, where the two options exclude each
+            // other: a click asks it, and the box shows what it holds.
+            checked: option.active
+            nextCheckState: function() { return option.checkState }
+            onClicked: dialog.creation.toggle(option.number)
         }
 
         Item { Layout.preferredHeight: 10 }
-        OptionRow {
-            option: 1
+        Option {
+            id: first
+            objectName: "create_option1"
+            number: 1
             active: dialog.creation.option1
             text: "Anwohner persönlich"
         }
-        OptionRow {
-            option: 2
+        Option {
+            objectName: "create_option2"
+            number: 2
             active: dialog.creation.option2
             text: "Alternativer Abholer"
         }
@@ -73,6 +69,7 @@ Dialog {
             enabled: dialog.creation.name_enabled
             text: dialog.creation.name
             onTextEdited: dialog.creation.name = text
+            onAccepted: dialog.creation.handle_qr_code_creation()
         }
         Item { Layout.fillHeight: true }
     }
@@ -82,7 +79,7 @@ Dialog {
             objectName: "create_cancel"
             text: "Abbrechen"
             tone: dialog.Material.foreground
-            onClicked: dialog.close()
+            onClicked: dialog.reject()
         }
         DialogButton {
             objectName: "create_confirm"
@@ -100,10 +97,13 @@ Dialog {
     Connections {
         target: dialog.creation
         function onCloseRequested() { dialog.close() }
+        // Above this dialog, in its window.
         function onAlertRequested(message) {
-            alertDialog.createObject(Overlay.overlay, { text: message }).open()
+            alertDialog.createObject(dialog.contentItem.Overlay.overlay, { text: message }).open()
         }
     }
 
+    // Where the keyboard starts, shown as such.
+    onOpened: first.forceActiveFocus(Qt.TabFocusReason)
     onClosed: destroy()
 }

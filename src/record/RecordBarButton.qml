@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Dashboard
 
 // A round, filled button of the record screen's top bar: icon, then text, in
-// the theme's primary colour.
+// the theme's primary colour. Its own background draws the keyboard focus
+// (the style's is gone with it); a screen reader names it by its text.
 Button {
     id: control
 
@@ -22,6 +23,13 @@ Button {
     bottomInset: 0
     font.capitalization: Font.MixedCase
     font.pixelSize: 13
+
+    // Its action, run on press (not on release), by the mouse, Space or
+    // Enter, as on the users' desktop.
+    signal triggered()
+    onPressed: control.triggered()
+    Keys.onReturnPressed: control.triggered()
+    Keys.onEnterPressed: control.triggered()
 
     contentItem: Row {
         spacing: 4
@@ -58,5 +66,11 @@ Button {
         radius: height / 2
         color: !control.enabled ? control.Material.buttonDisabledColor
                : control.down ? Qt.darker(control.Material.primaryColor, 1.15) : control.Material.primaryColor
+
+        FocusFrame {
+            objectName: "focus_frame"
+            target: control
+            radius: height / 2
+        }
     }
 }

@@ -24,7 +24,7 @@ DatensatzScreen::DatensatzScreen(QObject *parent)
 {
     m_qr_rv->load_qr_data();
     connect(m_creation, &QrCodeCreation::alertRequested, this, &DatensatzScreen::show_alert_dialog);
-    connect(m_creation, &QrCodeCreation::codeAdded, m_qr_rv, &QRRecycleView::load_qr_data);
+    connect(m_creation, &QrCodeCreation::codeAdded, m_qr_rv, &QRRecycleView::load_qr_data_showing);
     connect(m_refresh, &StatusRefresh::errorDialogRequested, this, &DatensatzScreen::errorDialogRequested);
     connect(m_refresh, &StatusRefresh::lockedDialogRequested, m_qr_rv,
             [this] { m_qr_rv->show_retry_dialog(QStringLiteral("load_qr_data")); });

@@ -5,6 +5,7 @@
 #include "data/qr_code_file.h"
 #include "record/qr_image.h"
 #include "record/record_config.h"
+#include "service/qr_status.h"
 
 #include <QDate>
 #include <QQmlEngine>
@@ -145,6 +146,29 @@ QString QRCard::display_item(const QString &item)
                   + QStringLiteral(" nicht in ein datetime-Objekt umwandeln. Überprüfen Sie das Format."));
     return trimmed;
 }
+
+// The labels start with the field after the owner UUID.
+constexpr int kFirstLabelField = qr_code_file::kOwnerUuid + 1;
+
+QStringList QRCard::captions() const
+{
+    QStringList out;
+    for (qsizetype i = 0; i < m_labels.size(); ++i) {
+        const qsizetype field = kFirstLabelField + i;
+        out.append(field == qr_code_file::kIssued    ? QStringLiteral("Ausgestellt")
+                   : field == qr_code_file::kUseDate ? QStringLiteral("Verwendet")
+                                                     : QString());
+    }
+    return out;
+}
+
+int QRCard::status_index() const
+{
+    const int index = qr_code_file::kStatus - kFirstLabelField;
+    return index < m_labels.size() ? index : -1;
+}
+
+bool QRCard::used() const { return status_index() >= 0 && qr_status::is_used(m_labels[status_index()]); }
 
 QStringList QRCard::wrapped_labels() const
 {

@@ -115,6 +115,13 @@ class QRCard : public QObject {
     Q_PROPERTY(QString qr_image READ qr_image NOTIFY fieldsChanged)
     // The shown texts of the fields after the owner UUID, in order.
     Q_PROPERTY(QStringList labels READ labels NOTIFY fieldsChanged)
+    // Beside each label, what it is: "Ausgestellt" by the issue date,
+    // "Verwendet" by the UseDate, nothing by the others.
+    Q_PROPERTY(QStringList captions READ captions NOTIFY fieldsChanged)
+    // Which label is the status; -1 for none.
+    Q_PROPERTY(int status_index READ status_index NOTIFY fieldsChanged)
+    // The code was used: its status stands out.
+    Q_PROPERTY(bool used READ used NOTIFY fieldsChanged)
     // Check box, image (when there is one), code label, labels, pencil button.
     Q_PROPERTY(int child_count READ child_count NOTIFY fieldsChanged)
     // The code text and the labels as the card lays them out (see wrapped()).
@@ -151,6 +158,9 @@ public:
     QByteArray qr_png() const { return m_png; }
     QString qr_image() const;
     QStringList labels() const { return m_labels; }
+    QStringList captions() const;
+    int status_index() const;
+    bool used() const;
     int child_count() const { return m_child_count; }
     QString wrapped_code() const { return wrapped(m_code); }
     QStringList wrapped_labels() const;

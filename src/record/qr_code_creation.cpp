@@ -220,7 +220,7 @@ void QrCodeCreation::append(const QString &path, const QStringList &row)
                    }
                    m_pending_row.clear();
                    set_busy(false);
-                   emit codeAdded();
+                   emit codeAdded(row.value(0));
                });
 }
 
@@ -240,5 +240,5 @@ void QrCodeCreation::cancel_append()
     emit alertRequested(QStringLiteral("Der QR-Code %1 ist beim Dienst angelegt, steht aber nicht in der "
                                        "QR-Code-Datei.")
                                 .arg(code));
-    emit codeAdded();  // the list shows the file as it is
+    emit codeAdded(QString());  // the list shows the file as it is
 }

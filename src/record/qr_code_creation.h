@@ -102,8 +102,9 @@ signals:
     void alertRequested(const QString &message);
     // The append met another workstation's lock.
     void lockedDialogRequested();
-    // The row is in the file: the list reloads.
-    void codeAdded();
+    // The row of `code` is in the file: the list reloads and shows it. An
+    // empty code: none was added, the list shows the file as it is.
+    void codeAdded(const QString &code);
 
 private:
     void answered(const QString &qr_code_uuid, const QString &owner, const QString &picker,

@@ -7,6 +7,8 @@
 #include "record/record_config.h"
 #include "record/record_console.h"
 
+#include <utility>
+
 namespace {
 
 const QString kLoadError = QStringLiteral("Fehler beim Lesen/Schreiben der qrcodes.csv: %s");
@@ -24,6 +26,8 @@ void QRRecycleView::set_owner_uuid(const std::optional<QString> &owner)
     if (owner == m_owner_uuid)
         return;
     m_owner_uuid = owner;
+    m_code_to_show.clear();
+    set_loaded(false);
     m_original_data.clear();
     update_table();
 }
@@ -68,6 +72,14 @@ void QRRecycleView::load_qr_data()
                    m_original_data = std::move(found.rows);
                    console::line(record_console::repr(m_original_data));
                    update_table();
+                   set_loaded(true);
+                   const QString code = std::exchange(m_code_to_show, QString());
+                   for (qsizetype i = code.isEmpty() ? m_data.size() : 0; i < m_data.size(); ++i) {
+                       if (m_data[i].value(0) == code) {
+                           emit rowRevealRequested(int(i));
+                           break;
+                       }
+                   }
                });
 }
 
@@ -77,6 +89,7 @@ void QRRecycleView::show_none(const QString &problem, const QString &line)
     m_original_data.clear();
     update_table();
     set_load_problem(line);
+    set_loaded(false);
 }
 
 void QRRecycleView::set_load_problem(const QString &text)
@@ -85,6 +98,20 @@ void QRRecycleView::set_load_problem(const QString &text)
         return;
     m_load_problem = text;
     emit loadProblemChanged();
+}
+
+void QRRecycleView::set_loaded(bool loaded)
+{
+    if (loaded == m_loaded)
+        return;
+    m_loaded = loaded;
+    emit loadedChanged();
+}
+
+void QRRecycleView::load_qr_data_showing(const QString &code)
+{
+    m_code_to_show = code;
+    load_qr_data();
 }
 
 void QRRecycleView::update_table()

@@ -31,6 +31,9 @@ class QRRecycleView : public QAbstractListModel {
     // be read, as one sentence that the view shows in place of the cards
     // (data/file_problem.h); empty when the file was read.
     Q_PROPERTY(QString load_problem READ load_problem NOTIFY loadProblemChanged)
+    // The last load for this owner read the file: an empty list then means
+    // the owner has no codes.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 
 public:
     enum Role {
@@ -45,6 +48,7 @@ public:
 
     FileJob *job() const { return m_job; }
     QString load_problem() const { return m_load_problem; }
+    bool loaded() const { return m_loaded; }
 
     std::optional<QString> owner_uuid() const { return m_owner_uuid; }
     // Another owner's list starts empty: no code of the one before stands
@@ -58,6 +62,9 @@ public:
     // owner field are passed over, each with a line in the error log. A
     // failure that leaves no card is said in load_problem.
     Q_INVOKABLE void load_qr_data();
+    // Loads, then asks the view to bring the row of `code` into sight (a
+    // new code, appended below the rows shown).
+    void load_qr_data_showing(const QString &code);
     // Hands the rows of the last load to the view.
     void update_table();
 
@@ -88,11 +95,14 @@ signals:
     void retryDialogRequested(const QString &method_name);
     void pickerDialogOpened(PickerDialog *dialog);
     void loadProblemChanged();
+    void loadedChanged();
+    void rowRevealRequested(int row);
 
 private:
     // Shows no row, with `problem` in the error log and `line` on screen.
     void show_none(const QString &problem, const QString &line);
     void set_load_problem(const QString &text);
+    void set_loaded(bool loaded);
 
     FileJob *m_job;
     std::optional<QString> m_owner_uuid;
@@ -100,4 +110,6 @@ private:
     QList<csv::Row> m_data;
     QSet<QString> m_ticked;
     QString m_load_problem;
+    bool m_loaded = false;
+    QString m_code_to_show;
 };

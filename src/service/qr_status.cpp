@@ -74,7 +74,7 @@ std::optional<qr_code_file::StatusChange> read_answer(const HttpResponse &answer
             member_object(member_object(document.object(), QStringLiteral("data"), reading),
                           QStringLiteral("attributes"), reading);
     const QString status = member_text(attributes, QStringLiteral("Status"), reading).value_or(QString());
-    if (status.toLower() != QLatin1String("verwendet"))
+    if (!is_used(status))
         return std::nullopt;
     return qr_code_file::StatusChange{member_text(attributes, QStringLiteral("updatedAt"), reading), status};
 }

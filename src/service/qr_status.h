@@ -44,6 +44,10 @@ enum class Reading {
     Strict,
 };
 
+// Whether a status text marks the code used: "verwendet" in any letter
+// case, as the server writes it.
+inline bool is_used(const QString &status) { return status.compare(QLatin1String("verwendet"), Qt::CaseInsensitive) == 0; }
+
 // The change the answer makes to the code's row; none when the server does
 // not report the code used. Throws RequestFailed or UnusableAnswer.
 std::optional<qr_code_file::StatusChange> read_answer(const HttpResponse &answer, Reading reading);

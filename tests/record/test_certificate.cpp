@@ -7,8 +7,10 @@
 // corner: xMin is the first glyph's origin; yMin and yMax come from the
 // face's Ascent and Descent in the FontDescriptor Qt writes (900 and -400
 // for Expletus Sans), not from the glyphs' ink. So a 10 pt text with its
-// baseline at PDF height y has yMin = 792 - y - 9 and yMax = 792 - y + 4:
-// baseline = 792 - (yMax - 4).
+// baseline at PDF height y on a page h high has yMin = h - y - 9 and
+// yMax = h - y + 4: baseline = h - (yMax - 4). The templates are A4
+// (595 x 842 pt); the overlay's points count from the lower-left corner all
+// the same.
 
 #include "record/certificate.h"
 #include "record/qr_image.h"
@@ -41,6 +43,13 @@ namespace {
 const QString kCode1 = "0b9e4a2c-7d1f-4e3a-8b6c-5d2e1f0a9b8c";
 const QString kCode2 = "7c4d2e1f-0a9b-4c8d-9e7f-6a5b4c3d2e1f";
 const QDate kDate(2024, 3, 5);
+
+// The page the test reads: the templates' A4 unless a test lays its own.
+struct PageSize {
+    double width = 595;
+    double height = 842;
+};
+PageSize s_page;
 
 // yMax - baseline and baseline - yMin of a 10 pt Expletus Sans text.
 constexpr double kDescent = 4.0;
@@ -109,7 +118,7 @@ QString line_from(const QList<Word> &page, double x, double y, QRectF *first = n
 {
     QList<Word> line;
     for (const Word &w : page) {
-        if (qAbs(w.box.bottom() - kDescent - (792 - y)) <= 1 && w.box.left() >= x - 1)
+        if (qAbs(w.box.bottom() - kDescent - (s_page.height - y)) <= 1 && w.box.left() >= x - 1)
             line.append(w);
     }
     std::sort(line.begin(), line.end(), [](const Word &a, const Word &b) { return a.box.left() < b.box.left(); });
@@ -147,9 +156,10 @@ QImage render(const QString &pdf, int page, const QString &prefix)
 // The box of the dark pixels inside the PDF rectangle `area`, in PDF points.
 QRectF dark_box(const QImage &page, const QRectF &area)
 {
-    const double s = page.width() / 612.0;
+    const double s = page.width() / s_page.width;
+    const double h = s_page.height;
     int left = page.width(), right = -1, top = page.height(), bottom = -1;
-    for (int py = int((792 - area.bottom()) * s); py < int((792 - area.top()) * s); ++py) {
+    for (int py = int((h - area.bottom()) * s); py < int((h - area.top()) * s); ++py) {
         for (int px = int(area.left() * s); px < int(area.right() * s); ++px) {
             if (qGray(page.pixel(px, py)) < 128) {
                 left = qMin(left, px);
@@ -161,7 +171,7 @@ QRectF dark_box(const QImage &page, const QRectF &area)
     }
     if (right < 0)
         return QRectF();
-    return QRectF(QPointF(left / s, 792 - (bottom + 1) / s), QPointF((right + 1) / s, 792 - top / s));
+    return QRectF(QPointF(left / s, h - (bottom + 1) / s), QPointF((right + 1) / s, h - top / s));
 }
 
 // Empty when the QR image on page 1 lies 100 x 100 pt with its lower-left
@@ -290,6 +300,7 @@ void TestCertificate::init()
 
 void TestCertificate::cleanup()
 {
+    s_page = PageSize();
     qunsetenv("TMPDIR");
     m_temp.reset();
     m_dir.reset();
@@ -317,8 +328,8 @@ void TestCertificate::baseline_relation()
     QCOMPARE(line_from(words(pdf, 1), 80, 688, &salutation), QString("Frau"));
     QCOMPARE(line_from(words(pdf, 1), 80, 673, &name), QString("Jürgen-Änne Müßig"));
     for (const auto &[box, y] : {std::pair{code, 433}, {salutation, 688}, {name, 673}}) {
-        QVERIFY(qAbs(box.bottom() - (792 - y) - kDescent) < 0.01);
-        QVERIFY(qAbs((792 - y) - box.top() - kAscent) < 0.01);
+        QVERIFY(qAbs(box.bottom() - (s_page.height - y) - kDescent) < 0.01);
+        QVERIFY(qAbs((s_page.height - y) - box.top() - kAscent) < 0.01);
     }
 }
 
@@ -383,6 +394,8 @@ void TestCertificate::pages_follow_the_codes()
     QVERIFY(!pdf.isEmpty());
     const QString info = QString::fromUtf8(run("pdfinfo", {pdf}));
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+2\\n")), qPrintable(info));
+    // The templates' A4, which every page keeps.
+    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 842(\\.\\d+)? pts \\(A4\\)")), qPrintable(info));
     // The parts' version (the templates' soft masks want 1.4).
     QVERIFY2(info.contains(QRegularExpression("PDF version:\\s+1\\.4\\n")), qPrintable(info));
 
@@ -456,6 +469,7 @@ void TestCertificate::overlay_sits_on_the_template_as_it_is()
     QFile::link(QStringLiteral(DASHBOARD_RES_DIR "/fonts"), m_dir->file("own/res/fonts"));
     const QRectF media(QPointF(100, 50), QPointF(712, 842));
     const QRectF trim(QPointF(150, 100), QPointF(662, 792));
+    s_page = {media.width(), media.height()};
     write_template(m_dir->file("own/res/templates/pdf_ohne_kopfbogen.pdf"),
                    "0.5 0 0 0.5 0 0 cm 0 0 1 rg 200 100 20 20 re f\n", media, trim, inherit_media);
     QDir::setCurrent(m_dir->file("own"));
@@ -482,7 +496,7 @@ void TestCertificate::overlay_sits_on_the_template_as_it_is()
     // The template's square, 20 pt at half scale from the MediaBox's corner,
     // kept as it was.
     const QImage rendered(m_dir->file("page.png"));
-    const double s = rendered.width() / 612.0;
+    const double s = rendered.width() / s_page.width;
     QVERIFY(qGray(rendered.pixel(int(5 * s), rendered.height() - 1 - int(5 * s))) < 128);
     QVERIFY(qGray(rendered.pixel(int(15 * s), rendered.height() - 1 - int(15 * s))) > 200);
     // The overlay's face, the only one on the page, embedded.

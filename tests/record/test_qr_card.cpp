@@ -57,6 +57,8 @@ private slots:
     void wrapped_data();
     void wrapped();
     void same_fields_do_not_rebuild();
+    void captions_and_used_status_data();
+    void captions_and_used_status();
     void get_uuid_data();
     void get_uuid();
     void qr_image_reads_back_data();
@@ -201,6 +203,44 @@ void TestQrCard::same_fields_do_not_rebuild()
     QVERIFY(card.is_selected());
     card.set_fields({});  // an empty row is still a row: check box, code label, pencil
     QCOMPARE(card.child_count(), 3);
+}
+
+void TestQrCard::captions_and_used_status_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("captions");  // one per label
+    QTest::addColumn<int>("status");            // the status label's index
+    QTest::addColumn<bool>("used");
+
+    const QString issued = "2024-07-29T08:15:30.123Z";
+    QTest::newRow("valid") << QStringList{kCode, kOwner, issued, "kein Aktualisierungsdatum", "gültig", "Ede"}
+                           << QStringList{"Ausgestellt", "Verwendet", "", ""} << 2 << false;
+    QTest::newRow("used, as the server writes it")
+            << QStringList{kCode, kOwner, issued, "2024-08-01T10:00:00.000Z", "Verwendet", "Ede"}
+            << QStringList{"Ausgestellt", "Verwendet", "", ""} << 2 << true;
+    QTest::newRow("used, with blanks around") << QStringList{kCode, kOwner, issued, "u", " verwendet ", "Ede"}
+                                              << QStringList{"Ausgestellt", "Verwendet", "", ""} << 2 << true;
+    QTest::newRow("a picker with a comma: one label more")
+            << QStringList{kCode, kOwner, issued, "u", "verwendet", "Müller", "Hans"}
+            << QStringList{"Ausgestellt", "Verwendet", "", "", ""} << 2 << true;
+    QTest::newRow("no status field") << QStringList{kCode, kOwner, issued} << QStringList{"Ausgestellt"} << -1
+                                     << false;
+    QTest::newRow("code and owner only") << QStringList{kCode, kOwner} << QStringList() << -1 << false;
+}
+
+void TestQrCard::captions_and_used_status()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, captions);
+    QFETCH(int, status);
+    QFETCH(bool, used);
+
+    QRCard card;
+    StdoutCapture out;
+    card.set_fields(fields);
+    QCOMPARE(card.captions(), captions);
+    QCOMPARE(card.status_index(), status);
+    QCOMPARE(card.used(), used);
 }
 
 void TestQrCard::get_uuid_data()

@@ -85,9 +85,14 @@ void TestQrRecycleView::shows_the_owners_codes()
     QCOMPARE(list.rowCount(), 0);  // no owner, not even the empty owner field
 
     list.set_owner_uuid(kAnna);
-    list.load_qr_data();
+    QVERIFY(!list.loaded());  // nothing read for her yet
+    QSignalSpy reveal(&list, &QRRecycleView::rowRevealRequested);
+    list.load_qr_data_showing("c4");  // as after her new code's append
     QVERIFY(FileJob::wait_for_all());
+    QVERIFY(list.loaded());
     QCOMPARE(codes_of(list), (QStringList{"c1", "c4"}));  // order of issue, the newer below
+    QCOMPARE(reveal.size(), 1);
+    QCOMPARE(reveal[0][0].toInt(), 1);
     QCOMPARE(list.index(0).data(QRRecycleView::TextRole).toString(),
              "c1, " + kAnna + ", 2024-07-29T08:15:30.123Z, kein Aktualisierungsdatum, gültig, Anwohner persönlich");
     QCOMPARE(list.index(1).data(QRRecycleView::FieldsRole).toStringList().value(5), QString("Peter Schneider"));
@@ -96,6 +101,7 @@ void TestQrRecycleView::shows_the_owners_codes()
     list.load_qr_data();
     QVERIFY(FileJob::wait_for_all());
     QCOMPARE(codes_of(list), QStringList{"c2"});
+    QCOMPARE(reveal.size(), 1);  // only the load that was asked to
     QCOMPARE(list.original_data(), list.table());
     QCOMPARE(LogWatch::instance().records(), QStringList());
 }
@@ -144,6 +150,8 @@ void TestQrRecycleView::files_it_cannot_show()
     list.load_qr_data();
     QVERIFY(FileJob::wait_for_all());
     QCOMPARE(codes_of(list), codes);
+    // An empty list of a file that could not be read says nothing of the owner.
+    QCOMPARE(list.loaded(), !codes.isEmpty());
     QCOMPARE(LogWatch::instance().records(), QStringList{log});
     QCOMPARE(dialog.size(), 0);
 }

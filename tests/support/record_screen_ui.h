@@ -4,6 +4,7 @@
 // open dialogs in the scene.
 
 #include "core/file_job.h"
+#include "data/database_file.h"
 #include "main/login_app.h"
 #include "record/datensatz_screen.h"
 #include "shell/screen.h"
@@ -61,6 +62,37 @@ public:
         m_screen = nullptr;
     }
 
+    // What the overview's double click does: hands `record` over, then the
+    // record screen slides in; returns once it stands still.
+    void show_record(const database_file::Record &record)
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_screen, "update_details", Q_ARG(database_file::Record, record)));
+        QVERIFY(FileJob::wait_for_all());  // the codes' load
+        SharedScreenManager::instance()->set_current("datensatz_screen");
+        QTest::qWait(300);  // the slide, 250 ms
+        QQuickItem *bar = nullptr;
+        QTRY_VERIFY((bar = find("top_bar")) && bar->mapToScene({0, 0}).x() == 0.0);
+    }
+
+    // The first item of that name in the window, open dialogs included.
+    QQuickItem *find(const QString &name) const;
+
+    // A left click in the middle of `target`.
+    void click(QQuickItem *target) const
+    {
+        QVERIFY(target);
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(m_window, key, modifiers);
+    }
+
+    // The item that has the keyboard focus.
+    QQuickItem *focused() const { return m_window->activeFocusItem(); }
+
     QQuickWindow *window() const { return m_window; }
     DatensatzScreen *screen() const { return m_screen; }
 
@@ -109,3 +141,18 @@ inline QList<QObject *> open_popups(QQuickWindow *window, const QString &name)
 }
 
 inline QObject *open_popup(QQuickWindow *window, const QString &name) { return open_popups(window, name).value(0); }
+
+inline QQuickItem *RecordScreenWindow::find(const QString &name) const
+{
+    return item_named(m_window->contentItem(), name);
+}
+
+// The popup an item stands in; null outside popups.
+inline QObject *popup_of(QQuickItem *item)
+{
+    for (QQuickItem *each = item; each; each = each->parentItem()) {
+        if (each->parent() && each->parent()->inherits("QQuickPopup"))
+            return each->parent();
+    }
+    return nullptr;
+}

@@ -12,6 +12,7 @@
 #include "record/shell_open.h"
 #include "shell/icons.h"
 #include "shell/shared_screen_manager.h"
+#include "support/accessibility.h"
 #include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/record_screen_ui.h"
@@ -52,6 +53,8 @@ private slots:
     void init();
     void cleanup();
     void print_from_pdf_options();
+    void save_dialog_gives_the_entries_back_data();
+    void save_dialog_gives_the_entries_back();
 
 private:
     QQuickItem *item(const QString &name) const { return item_named(m_window->contentItem(), name); }
@@ -78,6 +81,7 @@ void TestCertificateUi::initTestCase()
 
 void TestCertificateUi::init()
 {
+    fail_on_any_warning();  // QML's warnings too, from the window's start on
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
@@ -106,7 +110,6 @@ void TestCertificateUi::init()
     QTest::qWait(300);  // the slide, 250 ms
     QTRY_COMPARE(item("top_bar")->mapToScene({0, 0}).x(), 0.0);
     LogWatch::instance().mark();
-    QTest::failOnWarning(QRegularExpression(".*"));  // no QML warning either
 }
 
 void TestCertificateUi::cleanup()
@@ -185,6 +188,74 @@ void TestCertificateUi::print_from_pdf_options()
     QTRY_VERIFY(!open_popup(m_window, "pdf_options_dialog"));
     QTRY_VERIFY(!opening);  // closed for good
     QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(LogWatch::instance().records(), QStringList());
+}
+
+void TestCertificateUi::save_dialog_gives_the_entries_back_data()
+{
+    QTest::addColumn<bool>("save");  // a name typed and "Speichern", else Escape
+
+    QTest::newRow("saved") << true;
+    QTest::newRow("cancelled by Escape") << false;
+}
+
+void TestCertificateUi::save_dialog_gives_the_entries_back()
+{
+    QFETCH(bool, save);
+
+    click(item_named(item("qr_card_0"), "qr_card_check"));
+    QTRY_COMPARE(m_screen->qr_rv()->selected_codes(), QStringList{kCode});
+    click(item("generate_pdf_button"));
+    QTRY_VERIFY(open_popup(m_window, "pdf_options_dialog"));
+    QObject *dialog = open_popup(m_window, "pdf_options_dialog");
+    auto *box = dialog->property("contentItem").value<QQuickItem *>()->parentItem();
+    click(item_named(box, "pdf_save"));
+    QVERIFY(FileJob::wait_for_all());
+
+    // The save dialog, in the working folder, with its accept button "Speichern".
+    QObject *files = nullptr;
+    for (QObject *each : dialog->findChildren<QObject *>()) {
+        if (each->inherits("QQuickFileDialog"))
+            files = each;
+    }
+    QVERIFY(files);
+    QTRY_VERIFY(files->property("visible").toBool());
+    QCOMPARE(files->property("acceptLabel").toString(), QString("Speichern"));
+    QQuickItem *name = item("fileNameTextField");
+    QVERIFY(name && name->isVisible());
+    QQuickItem *accept = nullptr;
+    for (QQuickItem *each : items_under(m_window->contentItem())) {
+        if (each->isVisible() && each->inherits("QQuickButton") && each->property("text") == "Speichern")
+            accept = each;
+    }
+    QVERIFY(accept);
+    if (save) {
+        click(name);
+        QTRY_VERIFY(name->hasActiveFocus());
+        for (const char c : QByteArray("anna"))
+            QTest::keyClick(m_window, c);
+        // Qt's own dialog (where the desktop has none) takes the name on
+        // Enter; its "Speichern" saves.
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(accept->isEnabled());
+        click(accept);
+    } else {
+        QTest::keyClick(m_window, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!files->property("visible").toBool());
+    QVERIFY(FileJob::wait_for_all());
+    const QString saved = QDir(files->property("currentFolder").toUrl().toLocalFile()).filePath("anna.pdf");
+    QCOMPARE(QFile::exists(saved), save);
+    QCOMPARE(QFile::exists(QDir(QDir::tempPath()).filePath("bescheinigung.pdf")), !save);
+
+    // "PDF Optionen" is open and usable again, the keyboard back on its entry.
+    QVERIFY(open_popup(m_window, "pdf_options_dialog"));
+    QTRY_VERIFY(item_named(box, "pdf_save")->hasActiveFocus());
+    for (const char *entry : {"pdf_print", "pdf_email", "pdf_save"})
+        QTRY_VERIFY2(item_named(box, entry)->isEnabled(), entry);
+    click(item_named(box, "pdf_print"));
+    QTRY_COMPARE(m_opened.size(), 1);
+    QVERIFY(FileJob::wait_for_all());
     QCOMPARE(LogWatch::instance().records(), QStringList());
 }
 

@@ -1,6 +1,7 @@
 // The QR code creation in the window, driven as a person does: the button,
-// the options dialog with mouse and keyboard, the busy button while the
-// service answers, and the new card at the end of the list.
+// the options dialog with mouse and keyboard, its alerts on screen, the busy
+// button while the service answers, and the new card at the end of the
+// list, scrolled into sight.
 
 #include "core/file_job.h"
 #include "core/locked_file.h"
@@ -10,6 +11,7 @@
 #include "record/datensatz_screen.h"
 #include "service/standin_session.h"
 #include "shell/icons.h"
+#include "support/accessibility.h"
 #include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/record_screen_ui.h"
@@ -47,19 +49,6 @@ QByteArray config_for(const QString &url)
     return config_ini(url, "db.csv", "qr.csv", "[USER]\n");
 }
 
-// The warnings (QML's among them) since the test began; the whole flow runs
-// before they are checked.
-QStringList s_warnings;
-QtMessageHandler s_previous_handler = nullptr;
-
-void note_warning(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        s_warnings.append(message);
-    if (s_previous_handler)
-        s_previous_handler(type, context, message);
-}
-
 }  // namespace
 
 class TestCreationUi : public QObject {
@@ -70,10 +59,16 @@ private slots:
     void init();
     void cleanup();
     void create_a_code_for_an_alternative_picker();
+    void scrolls_to_the_new_code();
+    void a_missing_choice_shows_its_alert_data();
+    void a_missing_choice_shows_its_alert();
 
 private:
     QQuickItem *item(const QString &name) const { return items_named(m_window->contentItem(), name).value(0); }
     void click(QQuickItem *target);
+    void show_anna();
+    // Opens "Optionen auswählen"; the dialog.
+    QObject *open_creation_dialog();
 
     std::unique_ptr<ScratchDir> m_dir;
     std::unique_ptr<standin::Service> m_service;
@@ -92,6 +87,7 @@ void TestCreationUi::initTestCase()
 
 void TestCreationUi::init()
 {
+    fail_on_any_warning();  // QML's warnings too, from the window's start on
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     m_service = std::make_unique<standin::Service>();
@@ -109,13 +105,10 @@ void TestCreationUi::init()
     m_window = m_ui.window();
     m_screen = m_ui.screen();
     LogWatch::instance().mark();
-    s_warnings.clear();
-    s_previous_handler = qInstallMessageHandler(note_warning);
 }
 
 void TestCreationUi::cleanup()
 {
-    qInstallMessageHandler(s_previous_handler);
     m_ui.close();
     m_service.reset();
     m_dir.reset();
@@ -126,6 +119,18 @@ void TestCreationUi::click(QQuickItem *target)
     QVERIFY(target);
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestCreationUi::show_anna()
+{
+    m_ui.show_record(anna());
+}
+
+QObject *TestCreationUi::open_creation_dialog()
+{
+    click(item("create_qr_button"));
+    [&] { QTRY_COMPARE(open_popups(m_window, "create_qr_dialog").size(), 1); }();
+    return open_popup(m_window, "create_qr_dialog");
 }
 
 void TestCreationUi::create_a_code_for_an_alternative_picker()
@@ -198,11 +203,114 @@ void TestCreationUi::create_a_code_for_an_alternative_picker()
     QCOMPARE(open_popups(m_window, "alert_dialog").size(), 0);
     QCOMPARE(LogWatch::instance().records(), QStringList());
 
-    QVERIFY2(s_warnings.isEmpty(), qPrintable(s_warnings.join('\n')));  // no QML warning either
     // The closed dialog is gone; its state stays until the next opening
     // replaces it.
     QTRY_VERIFY(!dialog);
     QCOMPARE(m_screen->findChildren<QrCodeCreationDialog *>().size(), 1);
+}
+
+void TestCreationUi::scrolls_to_the_new_code()
+{
+    // More codes than the list shows: the new one is appended below them.
+    QByteArray codes = kQrCodes;
+    for (int n = 2; n < 30; ++n)
+        codes += QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1;%2;2024-07-30T08:15:30.123Z;kein Aktualisierungsdatum;"
+                                "gültig;Ede\r\n")
+                         .arg(n, 12, 10, QChar('0'))
+                         .arg(kAnna)
+                         .toUtf8();
+    write_bytes(m_dir->file("qr.csv"), codes);
+    const QByteArray answer = R"({"data":{"attributes":{"createdAt":")" + kCreatedAt.toUtf8() + R"("}}})";
+    m_service->script("POST", "/api/qr-codes", {200, answer.toStdString(), "application/json", 0});
+    show_anna();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(item("qr_card_0"));
+    QVERIFY(!item("qr_card_29"));  // below the fold
+
+    open_creation_dialog();
+    click(item("create_option1"));
+    QTRY_VERIFY(item("create_option1")->property("checked").toBool());
+    click(item("create_confirm"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_screen->creation()->busy(), 30000);
+    QVERIFY(FileJob::wait_for_all());
+
+    QCOMPARE(m_screen->qr_rv()->rowCount(), 31);
+    QQuickItem *list = item("qr_list");
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = item("qr_card_30")) && card->isVisible());
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    const QRectF at = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    QVERIFY2(shown.contains(at), qPrintable(QString("card at %1..%2, list %3..%4")
+                                                    .arg(at.top()).arg(at.bottom()).arg(shown.top()).arg(shown.bottom())));
+}
+
+void TestCreationUi::a_missing_choice_shows_its_alert_data()
+{
+    QTest::addColumn<int>("option");      // the option chosen; 0: none
+    QTest::addColumn<QString>("name");    // typed into the name field
+    QTest::addColumn<bool>("by_enter");   // Enter in the name field, else a click on "Erstellen"
+    QTest::addColumn<int>("close_key");   // how the alert is closed; 0: a click on its "OK"
+    QTest::addColumn<QString>("message");
+
+    const QString no_option = "Bitte wählen Sie eine Option aus.";
+    const QString no_name = "Bitte geben Sie den Namen des alternativen Abholers ein.";
+    QTest::newRow("no option, OK") << 0 << QString() << false << 0 << no_option;
+    QTest::newRow("no option, Escape") << 0 << QString() << false << int(Qt::Key_Escape) << no_option;
+    QTest::newRow("blank name, Enter") << 2 << QString("   ") << true << int(Qt::Key_Return) << no_name;
+    QTest::newRow("blank name by click, Space") << 2 << QString() << false << int(Qt::Key_Space) << no_name;
+}
+
+void TestCreationUi::a_missing_choice_shows_its_alert()
+{
+    QFETCH(int, option);
+    QFETCH(QString, name);
+    QFETCH(bool, by_enter);
+    QFETCH(int, close_key);
+    QFETCH(QString, message);
+
+    show_anna();
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<QObject> dialog = open_creation_dialog();
+    QVERIFY(dialog);
+    QQuickItem *field = item("create_name_field");
+    if (option) {
+        click(item("create_option" + QString::number(option)));
+        QTRY_VERIFY(field->isEnabled());
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : name)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+    if (by_enter)
+        QTest::keyClick(m_window, Qt::Key_Return);
+    else
+        click(item("create_confirm"));
+
+    // On screen, above the creation dialog, with its text.
+    QTRY_COMPARE(open_popups(m_window, "alert_dialog").size(), 1);
+    QObject *alert = open_popup(m_window, "alert_dialog");
+    QCOMPARE(alert->property("title").toString(), QString("Fehlende Daten"));
+    QQuickItem *text = item("alert_text");
+    QVERIFY(text && text->isVisible());
+    QCOMPARE(text->property("text").toString(), message);
+    QCOMPARE(accessible_name(text), message);
+    QQuickItem *ok = item("alert_ok_button");
+    QTRY_VERIFY(ok->hasActiveFocus());  // Enter or Space closes it
+    QVERIFY(ok->property("visualFocus").toBool());
+
+    if (close_key)
+        QTest::keyClick(m_window, Qt::Key(close_key));
+    else
+        click(ok);
+    QTRY_COMPARE(open_popups(m_window, "alert_dialog").size(), 0);
+    // The choice is still there to be mended; nothing went to the service.
+    QCOMPARE(open_popups(m_window, "create_qr_dialog").size(), 1);
+    QCOMPARE(item("create_option2")->property("checked").toBool(), option == 2);
+    QCOMPARE(field->property("text").toString(), name);
+    QVERIFY(m_service->requests().empty());
+    QVERIFY(!m_screen->creation()->busy());
 }
 
 QTEST_MAIN(TestCreationUi)

@@ -9,6 +9,7 @@
 #include "record/datensatz_screen.h"
 #include "record/qr_card.h"
 #include "shell/icons.h"
+#include "support/accessibility.h"
 #include "support/config_ini.h"
 #include "support/log_watch.h"
 #include "support/record_screen_ui.h"
@@ -78,6 +79,7 @@ void TestPickerUi::initTestCase()
 
 void TestPickerUi::init()
 {
+    fail_on_any_warning();  // QML's warnings too, from the window's start on
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
@@ -99,7 +101,6 @@ void TestPickerUi::init()
     QTRY_VERIFY(card_of(code(2)));
     QTest::qWait(300);  // the slide, 250 ms
     LogWatch::instance().mark();
-    QTest::failOnWarning(QRegularExpression(".*"));  // no QML warning either
 }
 
 void TestPickerUi::cleanup()

@@ -9,6 +9,7 @@
 #include "record/datensatz_screen.h"
 #include "record/qr_card.h"
 #include "shell/icons.h"
+#include "support/accessibility.h"
 #include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
@@ -159,6 +160,7 @@ void TestRecordUi::initTestCase()
 
 void TestRecordUi::init()
 {
+    fail_on_any_warning();  // QML's warnings too, from the window's start on
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
@@ -171,7 +173,6 @@ void TestRecordUi::init()
     m_window = m_ui.window();
     m_screen = m_ui.screen();
     LogWatch::instance().mark();
-    QTest::failOnWarning(QRegularExpression(".*"));  // no QML warning either
 }
 
 void TestRecordUi::cleanup()

@@ -1,6 +1,8 @@
-// Draws the two certificate templates: pdf_ohne_kopfbogen.pdf, a plain
-// letter-size page with the labels the certificate's overlay fills in, and
-// pdf_mit_kopfbogen.pdf, the same under the service's letterhead.
+// Draws the two certificate templates: pdf_ohne_kopfbogen.pdf, a plain A4
+// page with the labels the certificate's overlay fills in, and
+// pdf_mit_kopfbogen.pdf, the same under the service's letterhead. The
+// overlay's points count from the page's lower-left corner, so on A4 they
+// stand as far from the foot as on any page; the labels here follow them.
 //
 //   certificate_templates <output folder> <logo.png> <Expletus_Sans folder>
 
@@ -24,9 +26,10 @@ using certificate::position;
 
 namespace {
 
-constexpr double kPageHeight = certificate::kPageHeight;
+// A4.
+constexpr double kPageHeight = 842;
 constexpr double kLeft = 80;
-constexpr double kRight = 540;
+constexpr double kRight = 515;
 // Between a label's end and the value the overlay writes after it.
 constexpr double kLabelGap = 7;
 const QColor kTeal(0x00, 0x96, 0x88);
@@ -57,11 +60,22 @@ void label_before(QPainter &painter, Layout layout, Item item, const QString &la
     painter.drawText(at(value.x - kLabelGap - width, value.y), label);
 }
 
+// `label` in small grey type just above the item's value, at its start.
+void label_above(QPainter &painter, Layout layout, Item item, const QString &label)
+{
+    const certificate::Point value = position(layout, item);
+    painter.save();
+    painter.setPen(kGrey);
+    painter.setFont(QFont(painter.font().family(), 7));
+    painter.drawText(at(value.x, value.y + 12), label);
+    painter.restore();
+}
+
 void draw_letterhead(QPainter &painter, const Faces &faces, const QImage &logo)
 {
     // The logo 46 pt high at the top left, the service's name beside it, a
     // rule under both, clear of the recipient block below.
-    const double top = 22;
+    const double top = 40;
     const double side = 46;
     painter.drawImage(QRectF(kLeft, top, side, side), logo);
     painter.setPen(kTeal);
@@ -91,7 +105,10 @@ void draw_page(QPainter &painter, Layout layout, const Faces &faces, const QImag
 
     painter.setPen(Qt::black);
     painter.setFont(face(faces.regular, 10));
-    label_before(painter, layout, Item::Staff, QStringLiteral("Sachbearbeiter/in:"));
+    // Above the staff member's name, not before it: the street on the same
+    // height may run on to the name itself.
+    label_above(painter, layout, Item::Staff, QStringLiteral("Sachbearbeiter/in:"));
+    painter.setFont(face(faces.regular, 10));
     label_before(painter, layout, Item::Date, QStringLiteral("Datum:"));
 
     // The heading on the date's line, the text under it.
@@ -137,7 +154,7 @@ bool write_template(const QString &path, Layout layout, const Faces &faces, cons
         QPdfWriter writer(&file);
         writer.setTitle(QStringLiteral("Bescheinigung"));
         writer.setCreator(QStringLiteral("Devivorod Pellvik"));
-        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         writer.setResolution(72);
         QPainter painter(&writer);
