@@ -109,11 +109,19 @@ Rectangle {
     }
 
     ToolTip {
+        id: cutTip
         objectName: "row_cut_values"
         y: root.height
         x: root.textInset
         visible: root.keyboardCurrent && root.cutValues.length > 0
         text: root.cutValues
+        // One line a value, as wide as the longest.
+        contentItem: Label {
+            text: cutTip.text
+            textFormat: Text.PlainText
+            font: cutTip.font
+            color: cutTip.Material.toolTextColor
+        }
     }
 
     MouseArea {

@@ -145,6 +145,7 @@ Item {
                         height: 48
 
                         RoundButton {
+                            id: addButton
                             objectName: "add_button"
                             anchors.centerIn: parent
                             width: 48
@@ -158,6 +159,11 @@ Item {
                                 color: Material.foreground
                             }
                             onPressed: root.screen.open_popup()
+                            // A flat round button shows no focus of its own.
+                            FocusFrame {
+                                target: addButton
+                                radius: width / 2
+                            }
                             Keys.onReturnPressed: root.screen.open_popup()
                             Keys.onEnterPressed: root.screen.open_popup()
                         }
