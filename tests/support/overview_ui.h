@@ -210,6 +210,69 @@ public:
         type(text);
     }
 
+    // The first named item around the focus, or "-".
+    QString focused_name() const
+    {
+        for (QQuickItem *at = focused(); at; at = at->parentItem()) {
+            if (!at->objectName().isEmpty())
+                return at->objectName();
+        }
+        return QStringLiteral("-");
+    }
+    // Whether the focus is in the item of that name.
+    bool focus_in(const char *name) const
+    {
+        for (QQuickItem *at = focused(); at; at = at->parentItem()) {
+            if (at->objectName() == QLatin1String(name))
+                return true;
+        }
+        return false;
+    }
+    // Tabs on until the focus is in `name`; the names met on the way.
+    QStringList tab_to(const char *name, int at_most = 20)
+    {
+        QStringList met;
+        for (int i = 0; i < at_most && !focus_in(name); ++i) {
+            key(Qt::Key_Tab);
+            met.append(focused_name());
+        }
+        return met;
+    }
+    // Tabs on until the focus is back where it was; the names met.
+    QStringList tab_round()
+    {
+        const QString start = focused_name();
+        QStringList met;
+        do {
+            key(Qt::Key_Tab);
+            met.append(focused_name());
+        } while (met.last() != start && met.size() < 20);
+        return met;
+    }
+    // Whether the shown row `index` is the keyboard's current row, with its
+    // outline on screen.
+    bool outlined(int index) const
+    {
+        QQuickItem *at = row(index);
+        if (!at || !at->property("keyboardCurrent").toBool())
+            return false;
+        for (QQuickItem *child : at->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith(QLatin1String("FocusFrame"))
+                && child->isVisible())
+                return true;
+        }
+        return false;
+    }
+    // Tabs into the resident list and moves down to the shown row `index`.
+    void focus_list_at(int index)
+    {
+        tab_to("resident_list");
+        QVERIFY(focus_in("resident_list"));
+        for (int i = 0; i < index; ++i)
+            key(Qt::Key_Down);
+        QTRY_VERIFY(outlined(index));
+    }
+
 private:
     std::unique_ptr<ScratchDir> m_dir;
     std::unique_ptr<LoginApp> m_app;

@@ -1,9 +1,7 @@
 // The overview from the keyboard alone: Tab through the screen in reading
 // order to the resident list, the arrow and page keys moving the selected
 // row, Enter opening the record as a double click does, Shift+F10 and the
-// Menu key opening the row menu; the add and the edit dialog (Tab through
-// every control, Enter in a field saves, Escape is "Abbrechen") and the
-// alert (Enter and Escape close it); the sidebar and the month table.
+// Menu key opening the row menu; the sidebar and the month table.
 
 #include "overview/main_screen.h"
 #include "record/datensatz_screen.h"
@@ -42,92 +40,15 @@ private slots:
     void page_keys_move_by_a_page();
     void row_menu_by_keys_data();
     void row_menu_by_keys();
-    void add_dialog_by_keys();
-    void alert_closes_by_keys_data();
-    void alert_closes_by_keys();
-    void edit_dialog_by_keys();
     void sidebar_by_keys();
     void month_table_scrolls_by_keys();
 
 private:
-    // Tabs on until the focus is in `name`; the names met on the way (the
-    // first named item around the focus).
-    QStringList tab_to(const char *name, int at_most = 20);
-    // Tabs on until the focus is back where it was; the names met.
-    QStringList tab_round();
-    QString focused_name() const;
-    // Whether the focus is in the item of that name.
-    bool in(const char *name) const;
-    // Whether the shown row `index` is the keyboard's current row, with its
-    // outline on screen.
-    bool outlined(int index) const;
-    // The list has the focus and its current row is the selected one.
-    void focus_list_at(int index);
     // The name of each field of the record screen's details with its value.
     QStringList record_details() const;
 
     OverviewWindow ui;
 };
-
-QString TestOverviewKeyboardUi::focused_name() const
-{
-    for (QQuickItem *at = ui.focused(); at; at = at->parentItem()) {
-        if (!at->objectName().isEmpty())
-            return at->objectName();
-    }
-    return QString("-");
-}
-
-QStringList TestOverviewKeyboardUi::tab_to(const char *name, int at_most)
-{
-    QStringList met;
-    for (int i = 0; i < at_most && !in(name); ++i) {
-        ui.key(Qt::Key_Tab);
-        met.append(focused_name());
-    }
-    return met;
-}
-
-QStringList TestOverviewKeyboardUi::tab_round()
-{
-    const QString start = focused_name();
-    QStringList met;
-    do {
-        ui.key(Qt::Key_Tab);
-        met.append(focused_name());
-    } while (met.last() != start && met.size() < 20);
-    return met;
-}
-
-bool TestOverviewKeyboardUi::in(const char *name) const
-{
-    for (QQuickItem *at = ui.focused(); at; at = at->parentItem()) {
-        if (at->objectName() == name)
-            return true;
-    }
-    return false;
-}
-
-bool TestOverviewKeyboardUi::outlined(int index) const
-{
-    QQuickItem *row = ui.row(index);
-    if (!row || !row->property("keyboardCurrent").toBool())
-        return false;
-    for (QQuickItem *child : row->childItems()) {
-        if (QString(child->metaObject()->className()).startsWith("FocusFrame") && child->isVisible())
-            return true;
-    }
-    return false;
-}
-
-void TestOverviewKeyboardUi::focus_list_at(int index)
-{
-    tab_to("resident_list");
-    QVERIFY(in("resident_list"));
-    for (int i = 0; i < index; ++i)
-        ui.key(Qt::Key_Down);
-    QTRY_VERIFY(outlined(index));
-}
 
 QStringList TestOverviewKeyboardUi::record_details() const
 {
@@ -146,13 +67,13 @@ void TestOverviewKeyboardUi::tab_reaches_the_list_in_reading_order()
     ui.open_overview(kRegister, QSize(1024, 700));
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(tab_to("resident_list"),
+    QCOMPARE(ui.tab_to("resident_list"),
              (QStringList{"sidebar_main_screen", "sidebar_statistik_screen", "search_Anrede", "search_Vorname",
                           "search_Nachname", "search_Strasse", "search_Hausnummer", "search_Ort",
                           "search_Postleitzahl", "add_button", "resident_row"}));
     // With none selected, the keyboard starts at the top row, which it
     // outlines without selecting it.
-    QVERIFY(outlined(0));
+    QVERIFY(ui.outlined(0));
     QVERIFY(!ui.card(0)->is_selected());
 }
 
@@ -162,19 +83,19 @@ void TestOverviewKeyboardUi::list_keys_move_the_selection_and_enter_opens_the_re
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(ui.shown_uuids(), (QStringList{"c3", "b2", "a1"}));
-    focus_list_at(0);
+    ui.focus_list_at(0);
 
     // Down and Up move the outline and the selection with it, and stop at
     // the ends.
     ui.key(Qt::Key_Down);
-    QTRY_VERIFY(outlined(1));
+    QTRY_VERIFY(ui.outlined(1));
     QVERIFY(ui.card(1)->is_selected() && !ui.card(0)->is_selected());
     ui.key(Qt::Key_Down);
     ui.key(Qt::Key_Down);
-    QTRY_VERIFY(outlined(2));
+    QTRY_VERIFY(ui.outlined(2));
     QVERIFY(ui.card(2)->is_selected());
     ui.key(Qt::Key_Up);
-    QTRY_VERIFY(outlined(1));
+    QTRY_VERIFY(ui.outlined(1));
     QVERIFY(ui.card(1)->is_selected() && !ui.card(2)->is_selected());
 
     // Enter hands Bernd over to the record screen, as a double click does.
@@ -190,7 +111,7 @@ void TestOverviewKeyboardUi::page_keys_move_by_a_page()
     ui.open_overview(many_rows(60), QSize(1024, 700));
     if (QTest::currentTestFailed())
         return;
-    focus_list_at(0);
+    ui.focus_list_at(0);
     QQuickItem *list = ui.item("resident_list");
     const auto in_view = [&](int index) {
         QQuickItem *row = ui.row(index);
@@ -203,20 +124,20 @@ void TestOverviewKeyboardUi::page_keys_move_by_a_page()
     ui.key(Qt::Key_PageDown);
     const int page = list->property("currentIndex").toInt();
     QVERIFY2(page >= 5, qPrintable(QString::number(page)));
-    QTRY_VERIFY(outlined(page));
+    QTRY_VERIFY(ui.outlined(page));
     QVERIFY(ui.card(page)->is_selected());
     QTRY_VERIFY(in_view(page));
     ui.key(Qt::Key_PageDown);
-    QTRY_VERIFY(outlined(2 * page));
+    QTRY_VERIFY(ui.outlined(2 * page));
     QTRY_VERIFY(in_view(2 * page));
     ui.key(Qt::Key_PageUp);
-    QTRY_VERIFY(outlined(page));
+    QTRY_VERIFY(ui.outlined(page));
     ui.key(Qt::Key_End);
-    QTRY_VERIFY(outlined(59));
+    QTRY_VERIFY(ui.outlined(59));
     QTRY_VERIFY(in_view(59));
     QCOMPARE(ui.card(59)->get_selected_data_uuid(), QString("r0"));
     ui.key(Qt::Key_Home);
-    QTRY_VERIFY(outlined(0));
+    QTRY_VERIFY(ui.outlined(0));
     QTRY_VERIFY(in_view(0));
 }
 
@@ -238,10 +159,10 @@ void TestOverviewKeyboardUi::row_menu_by_keys()
     // A click on a row gives the list the keys, without the outline until
     // a key is used.
     CLICK(ui.row(0));
-    QVERIFY(in("resident_list"));
-    QVERIFY(!outlined(0));
+    QVERIFY(ui.focus_in("resident_list"));
+    QVERIFY(!ui.outlined(0));
     ui.key(Qt::Key_Down);
-    QTRY_VERIFY(outlined(1));
+    QTRY_VERIFY(ui.outlined(1));
     QVERIFY(ui.card(1)->is_selected());
 
     ui.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -252,7 +173,7 @@ void TestOverviewKeyboardUi::row_menu_by_keys()
     // Escape closes it; the keys are back in the list.
     ui.key(Qt::Key_Escape);
     QTRY_VERIFY(!ui.object("row_menu")->property("visible").toBool());
-    QTRY_VERIFY(in("resident_list"));
+    QTRY_VERIFY(ui.focus_in("resident_list"));
 
     ui.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(ui.opened("row_menu"));
@@ -263,124 +184,13 @@ void TestOverviewKeyboardUi::row_menu_by_keys()
     QCOMPARE(ui.item("edit_Vorname")->property("text").toString(), QString("Bernd"));
 }
 
-void TestOverviewKeyboardUi::add_dialog_by_keys()
-{
-    ui.open_overview(kRegister, QSize(1024, 700));
-    if (QTest::currentTestFailed())
-        return;
-    tab_to("add_button");
-    ui.key(Qt::Key_Space);
-    QTRY_VERIFY(ui.opened("add_entry_dialog"));
-    QTRY_COMPARE(ui.focused(), ui.item("add_Anrede"));
-
-    // Tab goes through every field and both buttons, and round again.
-    QCOMPARE(tab_round(),
-             (QStringList{"add_Vorname", "add_Nachname", "add_Strasse", "add_Hausnummer", "add_Ort",
-                          "add_Postleitzahl", "add_cancel", "add_save", "add_Anrede"}));
-
-    // Escape is "Abbrechen", also once something was typed.
-    ui.type("Frau");
-    ui.key(Qt::Key_Escape);
-    QTRY_VERIFY(!ui.object("add_entry_dialog"));
-    QCOMPARE(read_bytes(ui.file("datenbank.csv")), kRegister);
-
-    // Enter in any field saves.
-    ui.item("add_button")->forceActiveFocus(Qt::TabFocusReason);
-    ui.key(Qt::Key_Return);
-    QTRY_VERIFY(ui.opened("add_entry_dialog"));
-    QTRY_COMPARE(ui.focused(), ui.item("add_Anrede"));
-    for (const char *text : {"Herr", "Jan", "Koch", "Ring", "5"}) {
-        ui.type(text);
-        ui.key(Qt::Key_Tab);
-    }
-    QCOMPARE(ui.focused(), ui.item("add_Ort"));
-    ui.key(Qt::Key_Return);
-    QTRY_VERIFY(!ui.object("add_entry_dialog"));
-    QVERIFY(FileJob::wait_for_all());
-    QVERIFY(read_bytes(ui.file("datenbank.csv")).endsWith(";Herr;Jan;Koch;Ring;5;Quorndel;00000\r\n"));
-    QTRY_COMPARE(ui.row_count(), 4);
-    QCOMPARE(ui.card(0)->labels().value(1), QString("Jan"));
-}
-
-void TestOverviewKeyboardUi::alert_closes_by_keys_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::newRow("Enter") << int(Qt::Key_Return);
-    QTest::newRow("Escape") << int(Qt::Key_Escape);
-    QTest::newRow("Space") << int(Qt::Key_Space);
-}
-
-void TestOverviewKeyboardUi::alert_closes_by_keys()
-{
-    QFETCH(int, key);
-    ui.open_overview(kRegister, QSize(1024, 700));
-    if (QTest::currentTestFailed())
-        return;
-    ui.item("add_button")->forceActiveFocus(Qt::TabFocusReason);
-    ui.key(Qt::Key_Return);
-    QTRY_VERIFY(ui.opened("add_entry_dialog"));
-    QTRY_COMPARE(ui.focused(), ui.item("add_Anrede"));
-    ui.key(Qt::Key_Return);  // the empty form's save
-    QTRY_VERIFY(ui.opened("alert_dialog"));
-    QCOMPARE(ui.object("alert_text")->property("text").toString(), QString("Bitte füllen Sie das Feld 'Anrede' aus."));
-    QTRY_COMPARE(ui.focused(), ui.item("alert_ok"));
-    QVERIFY(ui.focused()->property("visualFocus").toBool());
-
-    ui.key(Qt::Key(key));
-    QTRY_VERIFY(!ui.object("alert_dialog"));
-    // The add dialog stays, with the keys back in it.
-    QVERIFY(ui.opened("add_entry_dialog"));
-    QTRY_VERIFY(ui.focused() && ui.focused()->objectName().startsWith("add_"));
-    QCOMPARE(read_bytes(ui.file("datenbank.csv")), kRegister);
-}
-
-void TestOverviewKeyboardUi::edit_dialog_by_keys()
-{
-    ui.open_overview(kRegister, QSize(1024, 700));
-    if (QTest::currentTestFailed())
-        return;
-    focus_list_at(2);  // Anna, the oldest
-    ui.key(Qt::Key_F10, Qt::ShiftModifier);
-    QTRY_COMPARE(ui.focused(), ui.item("row_menu_edit"));
-    ui.key(Qt::Key_Space);
-    QTRY_VERIFY(ui.opened("edit_entry_dialog"));
-    QTRY_COMPARE(ui.focused(), ui.item("edit_Anrede"));
-
-    // Tab moves on as in the add dialog; it writes no tab character.
-    QCOMPARE(tab_round(),
-             (QStringList{"edit_Vorname", "edit_Nachname", "edit_Strasse", "edit_Hausnummer", "edit_Ort",
-                          "edit_Postleitzahl", "edit_cancel", "edit_save", "edit_Anrede"}));
-    QCOMPARE(ui.item("edit_Anrede")->property("text").toString(), QString("Frau"));
-
-    // Escape is "Abbrechen": nothing written.
-    ui.key(Qt::Key_Tab);
-    ui.retype("Annette");
-    ui.key(Qt::Key_Escape);
-    QTRY_VERIFY(!ui.object("edit_entry_dialog"));
-    QCOMPARE(read_bytes(ui.file("datenbank.csv")), kRegister);
-    QTRY_VERIFY(in("resident_list"));
-
-    // Enter in a field saves.
-    ui.key(Qt::Key_Menu);
-    QTRY_COMPARE(ui.focused(), ui.item("row_menu_edit"));
-    ui.key(Qt::Key_Return);
-    QTRY_VERIFY(ui.opened("edit_entry_dialog"));
-    QTRY_COMPARE(ui.focused(), ui.item("edit_Anrede"));
-    ui.key(Qt::Key_Tab);
-    ui.retype("Annette");
-    ui.key(Qt::Key_Enter);
-    QTRY_VERIFY(!ui.object("edit_entry_dialog"));
-    QVERIFY(FileJob::wait_for_all());
-    QVERIFY(read_bytes(ui.file("datenbank.csv")).contains("\r\na1;Frau;Annette;Meier;Lindenweg;12;Quorndel;04711\r\n"));
-}
-
 void TestOverviewKeyboardUi::sidebar_by_keys()
 {
     ui.open_overview(kRegister, QSize(1024, 700));
     if (QTest::currentTestFailed())
         return;
     SharedScreenManager *sm = SharedScreenManager::instance();
-    tab_to("sidebar_statistik_screen");
+    ui.tab_to("sidebar_statistik_screen");
     QVERIFY(ui.focused()->property("visualFocus").toBool());
     ui.key(Qt::Key_Space);
     QTRY_COMPARE(sm->current(), QString("statistik_screen"));
@@ -388,7 +198,7 @@ void TestOverviewKeyboardUi::sidebar_by_keys()
     settle();
 
     // On the statistics screen the first Tab finds its own sidebar.
-    QCOMPARE(tab_to("sidebar_main_screen").value(0), QString("sidebar_main_screen"));
+    QCOMPARE(ui.tab_to("sidebar_main_screen").value(0), QString("sidebar_main_screen"));
     QQuickItem *back = ui.focused();
     QVERIFY(back->isVisible() && back->property("visualFocus").toBool());
     ui.key(Qt::Key_Return);
@@ -413,7 +223,7 @@ void TestOverviewKeyboardUi::month_table_scrolls_by_keys()
     };
     QVERIFY(!bottom_in_view());
 
-    tab_to("month_table_scroll");
+    ui.tab_to("month_table_scroll");
     QCOMPARE(ui.focused(), scroller);
     ui.key(Qt::Key_PageDown);
     ui.key(Qt::Key_Down);
