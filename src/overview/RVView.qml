@@ -41,6 +41,8 @@ Item {
         // The keys below move the selection with the current row.
         keyNavigationEnabled: false
         currentIndex: -1
+        // A key that jumps far (End, a page) shows the row at once.
+        highlightMoveDuration: 0
         ScrollBar.vertical: ScrollBar {}
         Accessible.role: Accessible.List
         Accessible.name: "Bewohner"
