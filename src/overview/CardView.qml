@@ -20,6 +20,8 @@ Rectangle {
     property bool keyboardCurrent: false
     // "Column: value" for each value cut off, one a line.
     property string cutValues
+    // Where the row menu opens: at the mouse press, or near the row's start.
+    property point menuAt
 
     // The row menu is to open at (x, y) of this row.
     signal menuRequested(real x, real y)
@@ -28,7 +30,6 @@ Rectangle {
     signal pressedByMouse()
 
     // What the keyboard does to this row: the same as the mouse's presses.
-    function select() { card.on_touch_down("left", false) }
     function openRecord() { card.on_touch_down("left", true) }
     function openMenu() {
         menuAt = Qt.point(root.textInset, root.height / 2)
@@ -44,8 +45,6 @@ Rectangle {
         }
         root.cutValues = lines.join("\n")
     }
-
-    property point menuAt
 
     objectName: "resident_row"
     height: 50
