@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Dashboard
 
 // A message of the add or edit dialog: made anew for each message, closed
-// only by "OK".
+// by "OK" (which has the focus, so Enter or Space closes it) or Escape, not
+// by a click outside.
 Dialog {
     id: dialog
 
@@ -13,7 +14,8 @@ Dialog {
     objectName: "alert_dialog"
     title: "Fehlende Daten"
     modal: true
-    closePolicy: Popup.NoAutoClose
+    focus: true
+    closePolicy: Popup.CloseOnEscape
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: parent ? parent.width * 0.4 : 400
@@ -26,6 +28,7 @@ Dialog {
 
     footer: DialogFooter {
         DialogButton {
+            id: ok
             objectName: "alert_ok"
             text: "OK"
             tone: dialog.Material.foreground
@@ -33,5 +36,6 @@ Dialog {
         }
     }
 
+    onOpened: ok.forceActiveFocus(Qt.TabFocusReason)
     onClosed: destroy()
 }

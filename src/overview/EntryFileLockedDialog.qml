@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Dashboard
 
 // The database file is locked by another workstation: "Erneut versuchen"
-// saves again, "Abbrechen" (or a click outside) only closes this dialog.
+// (which has the focus, so Enter saves again) saves again; "Abbrechen",
+// Escape or a click outside only close this dialog.
 Dialog {
     id: dialog
 
@@ -13,6 +14,7 @@ Dialog {
     objectName: "file_locked_dialog"
     title: "Datei gesperrt"
     modal: true
+    focus: true
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: parent ? parent.width * 0.4 : 400
@@ -27,9 +29,10 @@ Dialog {
             objectName: "file_locked_cancel"
             text: "Abbrechen"
             tone: dialog.Material.foreground
-            onClicked: dialog.close()
+            onClicked: dialog.reject()
         }
         DialogButton {
+            id: retryButton
             objectName: "file_locked_retry"
             text: "Erneut versuchen"
             raised: true
@@ -40,5 +43,6 @@ Dialog {
         }
     }
 
+    onOpened: retryButton.forceActiveFocus(Qt.TabFocusReason)
     onClosed: destroy()
 }

@@ -34,17 +34,80 @@ Item {
                 Layout.margins: 20
                 spacing: 0
 
-                // 60 high (110 on macOS); the fields of 50 stand centred in it,
-                // in equal columns the list's rows follow.
+                // Where the seven columns stand: the same for the headings,
+                // the search fields and the rows' values.
+                QtObject {
+                    id: columns
+
+                    readonly property var names: root.screen.rv.columns
+                    readonly property real spacing: 10
+                    // Where a field's text starts, and a heading's and a
+                    // row's value with it.
+                    readonly property real textInset: 10
+                    // Short values (salutation, house number, postcode) get a
+                    // column as wide as its heading or a narrow field's hint;
+                    // the names, the street and the town share the rest.
+                    readonly property var weights: ({ "Vorname": 1, "Nachname": 1, "Strasse": 1.2, "Ort": 1 })
+                    readonly property real available:
+                        searchBar.width - addBox.width - spacing * names.length
+                    readonly property var widths: {
+                        const hint = shortHintMetrics.advanceWidth("Suche...")
+                        const least = names.map(name => Math.ceil(Math.max(headingMetrics.advanceWidth(name), hint))
+                                                        + 2 * textInset + 2)
+                        let fixed = 0
+                        let shares = 0
+                        names.forEach((name, i) => {
+                            if (weights[name])
+                                shares += weights[name]
+                            else
+                                fixed += least[i]
+                        })
+                        const perShare = shares > 0 ? Math.max(0, available - fixed) / shares : 0
+                        return names.map((name, i) => weights[name] ? Math.max(least[i], perShare * weights[name])
+                                                                    : least[i])
+                    }
+                }
+
+                FontMetrics {
+                    id: shortHintMetrics
+                    font.pixelSize: 14
+                }
+                FontMetrics {
+                    id: headingMetrics
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                }
+
+                // The column names, whole, above their search fields.
+                Row {
+                    objectName: "column_headings"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 24
+                    spacing: columns.spacing
+
+                    Repeater {
+                        model: columns.names
+
+                        Label {
+                            required property int index
+                            required property string modelData
+
+                            objectName: "heading_" + modelData
+                            width: columns.widths[index]
+                            height: 24
+                            leftPadding: columns.textInset
+                            rightPadding: columns.textInset
+                            verticalAlignment: Text.AlignBottom
+                            text: modelData
+                            font: headingMetrics.font
+                            color: Material.secondaryTextColor
+                        }
+                    }
+                }
+
+                // 60 high (110 on macOS); the fields of 50 stand centred in it.
                 Item {
                     id: searchBar
-
-                    readonly property real columnSpacing: 10
-                    // Where a field's text starts, and a row's value with it.
-                    readonly property real textInset: 10
-                    readonly property int columnCount: root.screen.rv.columns.length
-                    readonly property real columnWidth:
-                        (width - addBox.width - columnSpacing * columnCount) / columnCount
 
                     objectName: "search_bar"
                     Layout.fillWidth: true
@@ -52,21 +115,21 @@ Item {
 
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: searchBar.columnSpacing
+                        spacing: columns.spacing
 
                         Repeater {
-                            model: root.screen.rv.columns
+                            model: columns.names
 
                             SearchField {
                                 required property int index
                                 required property string modelData
 
                                 objectName: "search_" + modelData
-                                width: searchBar.columnWidth
+                                width: columns.widths[index]
                                 height: 50
-                                leftPadding: searchBar.textInset
-                                rightPadding: searchBar.textInset
-                                label: "Suche " + modelData + "..."
+                                leftPadding: columns.textInset
+                                rightPadding: columns.textInset
+                                column: modelData
                                 surface: root.Material.background
                                 Component.onCompleted: text = root.screen.rv.search_texts[index]
                                 onTextChanged: root.screen.rv.set_search_text(index, text)
@@ -82,18 +145,27 @@ Item {
                         height: 48
 
                         RoundButton {
+                            id: addButton
                             objectName: "add_button"
                             anchors.centerIn: parent
                             width: 48
                             height: 48
                             padding: 0
                             flat: true
+                            Accessible.name: "Bewohner hinzufügen"
                             contentItem: MdiIcon {
                                 name: "plus-circle-outline"
                                 size: 44
                                 color: Material.foreground
                             }
                             onPressed: root.screen.open_popup()
+                            // A flat round button shows no focus of its own.
+                            FocusFrame {
+                                target: addButton
+                                radius: width / 2
+                            }
+                            Keys.onReturnPressed: root.screen.open_popup()
+                            Keys.onEnterPressed: root.screen.open_popup()
                         }
                     }
                 }
@@ -109,9 +181,9 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     rv: root.screen.rv
-                    columnWidth: searchBar.columnWidth
-                    columnSpacing: searchBar.columnSpacing
-                    textInset: searchBar.textInset
+                    columnWidths: columns.widths
+                    columnSpacing: columns.spacing
+                    textInset: columns.textInset
                 }
             }
         }

@@ -3,33 +3,38 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Dashboard
 
-// A search field of the overview: its hint stays as a small label once it
-// holds text, and a hint too long for a narrow field shows whole as a
-// tooltip on hover.
+// A search field of the overview, under its column's heading. Its hint
+// names the column where the whole hint fits, inside the field and as the
+// small label on the outline; a narrow field says only "Suche...", as the
+// heading above it names the column. A screen reader hears the column
+// either way.
 FormField {
     id: field
 
-    // Whether the hint, as shown now (inside, or small on the outline), is
-    // cut off; FormField's small label leaves 22 of the width to its frame.
-    readonly property bool labelCut: field.floating ? smallHint.advanceWidth > field.width - 22
-                                                    : fullHint.advanceWidth > field.width - field.leftPadding - field.rightPadding
+    // The column it searches.
+    property string column
 
+    readonly property string fullHint: "Suche " + field.column + "..."
+    readonly property bool fullHintFits:
+        fullHintInside.advanceWidth <= field.width - field.leftPadding - field.rightPadding
+        // FormField's small label keeps 8 of the width on each side and pads
+        // its text by 3.
+        && fullHintSmall.advanceWidth + 6 <= field.width - 16
+
+    label: field.fullHintFits ? field.fullHint : "Suche..."
+    Accessible.name: "Suche " + field.column
     // The size of the rows' values below it.
     font.pixelSize: 14
 
-    ToolTip.visible: field.hovered && field.labelCut
-    ToolTip.text: field.label
-    ToolTip.delay: 400
-
     TextMetrics {
-        id: fullHint
+        id: fullHintInside
         font: field.font
-        text: field.label
+        text: field.fullHint
     }
     TextMetrics {
-        id: smallHint
+        id: fullHintSmall
         font.family: field.font.family
         font.pixelSize: 11
-        text: field.label
+        text: field.fullHint
     }
 }

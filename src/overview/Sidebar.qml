@@ -27,6 +27,7 @@ Item {
             height: 56
 
             RoundButton {
+                id: button
                 objectName: "sidebar_" + pair.target
                 anchors.centerIn: parent
                 width: parent.width * 0.8
@@ -36,9 +37,17 @@ Item {
                 bottomInset: 0
                 leftInset: 0
                 rightInset: 0
+                Accessible.name: pair.caption
                 background: Rectangle {
                     radius: width / 2
                     color: parent.down ? Qt.darker("#808080", 1.2) : "#808080"
+
+                    // White on the teal bar (3.7:1).
+                    FocusFrame {
+                        target: button
+                        radius: width / 2
+                        border.color: "white"
+                    }
                 }
                 contentItem: MdiIcon {
                     name: pair.icon
@@ -46,6 +55,8 @@ Item {
                     color: "white"
                 }
                 onPressed: SidebarNavigation.change_screen(pair.target)
+                Keys.onReturnPressed: SidebarNavigation.change_screen(pair.target)
+                Keys.onEnterPressed: SidebarNavigation.change_screen(pair.target)
             }
         }
 

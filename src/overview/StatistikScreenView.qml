@@ -34,15 +34,46 @@ Item {
 
                 Flickable {
                     id: scroller
+
+                    readonly property real rowHeight: 40
+                    // Moves the view by `delta`, within the table.
+                    function scrollBy(delta) {
+                        scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height,
+                                                                 scroller.contentY + delta))
+                    }
+
                     objectName: "month_table_scroll"
                     anchors.fill: parent
                     contentWidth: width
                     contentHeight: table.height
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
+                    // In a window too short for the rows the keyboard scrolls
+                    // them too.
+                    activeFocusOnTab: contentHeight > height
+                    Accessible.role: Accessible.Pane
+                    Accessible.name: "Verwendete QR-Codes je Monat"
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Down)
+                            scroller.scrollBy(scroller.rowHeight)
+                        else if (event.key === Qt.Key_Up)
+                            scroller.scrollBy(-scroller.rowHeight)
+                        else if (event.key === Qt.Key_PageDown)
+                            scroller.scrollBy(scroller.height)
+                        else if (event.key === Qt.Key_PageUp)
+                            scroller.scrollBy(-scroller.height)
+                        else if (event.key === Qt.Key_End)
+                            scroller.scrollBy(scroller.contentHeight)
+                        else if (event.key === Qt.Key_Home)
+                            scroller.scrollBy(-scroller.contentHeight)
+                        else
+                            return
+                        event.accepted = true
+                    }
                     // Always shown while rows lie out of view, so that a short
                     // window says there is more.
                     ScrollBar.vertical: ScrollBar {
+                        Accessible.name: "Monatstabelle blättern"
                         policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                     }
 
@@ -57,7 +88,7 @@ Item {
                             property string countText
                             property bool header: false
 
-                            height: 48
+                            height: scroller.rowHeight
                             spacing: 24
 
                             Label {
@@ -108,6 +139,10 @@ Item {
                             }
                         }
                     }
+                }
+
+                FocusFrame {
+                    visible: scroller.activeFocus
                 }
             }
         }

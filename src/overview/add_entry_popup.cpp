@@ -32,6 +32,10 @@ void AddEntryPopup::set_text(int column, const QString &text)
         return;
     m_texts[column] = text;
     emit textsChanged();
+    if (!m_modified) {
+        m_modified = true;
+        emit modifiedChanged();
+    }
 }
 
 QString AddEntryPopup::new_uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

@@ -21,6 +21,9 @@ class AddEntryPopup : public QObject {
     Q_PROPERTY(QStringList columns READ columns CONSTANT)
     // The fields' texts, in the order of the columns.
     Q_PROPERTY(QStringList texts READ texts NOTIFY textsChanged)
+    // True once a field's text was changed: from then on a click outside no
+    // longer closes the dialog, so typed input is not thrown away.
+    Q_PROPERTY(bool modified READ modified NOTIFY modifiedChanged)
     // The save as a background file job: the dialog stays while it runs.
     Q_PROPERTY(FileJob *job READ job CONSTANT)
 
@@ -29,6 +32,7 @@ public:
 
     QStringList columns() const;
     QStringList texts() const { return m_texts; }
+    bool modified() const { return m_modified; }
     FileJob *job() const { return m_job; }
     Q_INVOKABLE void set_text(int column, const QString &text);
     // The row of the last save attempt: its UUID and the seven texts.
@@ -44,7 +48,8 @@ public:
     Q_INVOKABLE void show_retry_dialog();
     // "Erneut versuchen": saves again, with a new UUID.
     Q_INVOKABLE void retry_save_entry();
-    // "Abbrechen" or a click outside: closes without saving.
+    // "Abbrechen", Escape, or a click outside while nothing was typed:
+    // closes without saving.
     Q_INVOKABLE void dismiss_dialog();
 
     // A version-4 UUID as the file stores it.
@@ -52,6 +57,7 @@ public:
 
 signals:
     void textsChanged();
+    void modifiedChanged();
     void alertRequested(const QString &message);
     void retryDialogRequested();
     // The dialog is done; the object goes away with the next event round.
@@ -64,5 +70,6 @@ private:
     FileJob *m_job;
     QStringList m_texts;
     QStringList m_new_entry;
+    bool m_modified = false;
     bool m_closed = false;
 };

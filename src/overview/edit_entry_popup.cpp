@@ -31,6 +31,10 @@ void EditEntryPopup::set_text(int column, const QString &text)
         return;
     m_texts[column] = text;
     emit textsChanged();
+    if (!m_modified) {
+        m_modified = true;
+        emit modifiedChanged();
+    }
 }
 
 void EditEntryPopup::save_entry()

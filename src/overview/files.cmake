@@ -16,6 +16,7 @@ set(OVERVIEW_QML
   overview/MainScreenView.qml
   overview/RVView.qml
   overview/CardView.qml
+  overview/EntryDialog.qml
   overview/AddEntryPopupView.qml
   overview/EditEntryPopupView.qml
   overview/SearchField.qml

@@ -262,6 +262,12 @@ void RV::select_row(int shown_row)
     emit selectedCardChanged();
 }
 
+int RV::selected_row() const
+{
+    const auto at = std::find(m_shown.cbegin(), m_shown.cend(), m_selected);
+    return m_selected < 0 || at == m_shown.cend() ? -1 : int(at - m_shown.cbegin());
+}
+
 bool RV::is_selected_row(int shown_row) const
 {
     return m_selected >= 0 && source_row(shown_row) == m_selected;

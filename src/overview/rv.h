@@ -93,8 +93,11 @@ public:
     Q_INVOKABLE void menu_callback(const QString &text_item);
 
     int selected_card() const { return m_selected; }
-    // A left or right press on a shown row makes it the selected one.
-    void select_row(int shown_row);
+    // A left or right press on a shown row, or the keyboard moving to it,
+    // makes it the selected one.
+    Q_INVOKABLE void select_row(int shown_row);
+    // Where the selected resident is shown, or -1 (none, or searched out).
+    Q_INVOKABLE int selected_row() const;
     // Whether the shown row is the selected resident's.
     bool is_selected_row(int shown_row) const;
     // The row of original_data shown at `shown_row`, or -1.

@@ -8,6 +8,7 @@
 #include "overview/edit_entry_popup.h"
 #include "overview/rv.h"
 #include "shell/shared_screen_manager.h"
+#include "support/accessibility.h"
 #include "support/lock_holder_process.h"
 #include "support/register_files.h"
 #include "support/log_watch.h"
@@ -62,6 +63,7 @@ void TestCard::initTestCase()
 
 void TestCard::init()
 {
+    fail_on_any_warning();
     m_dir = std::make_unique<ScratchDir>();
     write_bytes(m_dir->file("config.ini"), config_for("datenbank.csv"));
     write_bytes(m_dir->file("datenbank.csv"), three_rows());

@@ -8,6 +8,7 @@
 #include "data/database_file.h"
 #include "overview/edit_entry_popup.h"
 #include "overview/rv.h"
+#include "support/accessibility.h"
 #include "support/lock_holder_process.h"
 #include "support/register_files.h"
 #include "support/log_watch.h"
@@ -70,6 +71,7 @@ void TestEntryDialogs::initTestCase()
 
 void TestEntryDialogs::init()
 {
+    fail_on_any_warning();
     m_dir = std::make_unique<ScratchDir>();
     write_bytes(m_dir->file("config.ini"), config_for("datenbank.csv"));
     write_bytes(db(), three_rows());

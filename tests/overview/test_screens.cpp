@@ -10,6 +10,7 @@
 #include "overview/sidebar_navigation.h"
 #include "overview/statistik_screen.h"
 #include "shell/shared_screen_manager.h"
+#include "support/accessibility.h"
 #include "support/stdout_capture.h"
 #include "support/lock_holder_process.h"
 #include "support/register_files.h"
@@ -82,6 +83,7 @@ void TestScreens::initTestCase()
 
 void TestScreens::init()
 {
+    fail_on_any_warning();
     m_dir = std::make_unique<ScratchDir>();
     write_bytes(m_dir->file("config.ini"), config_for("datenbank.csv", "qrcodes.csv"));
     write_bytes(m_dir->file("datenbank.csv"), three_rows());
