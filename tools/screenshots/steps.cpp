@@ -4,6 +4,7 @@
 #include "record/shell_open.h"
 #include "shell/shared_screen_manager.h"
 #include "standin/standin_service.h"
+#include "step_helpers.h"
 #include "tour.h"
 
 #include <QDir>
@@ -13,31 +14,6 @@
 #include <memory>
 
 namespace {
-
-// A switch of screens slides for 250 ms.
-void settle() { QTest::qWait(350); }
-
-bool on_screen(Tour &tour, const QString &name)
-{
-    return tour.wait_for([&name] { return SharedScreenManager::instance()->current() == name; },
-                         QStringLiteral("the screen ") + name);
-}
-
-bool shown(Tour &tour, const QString &name)
-{
-    return tour.wait_for([&tour, &name] { return tour.item(name) && tour.item(name)->isVisible(); }, name);
-}
-
-bool opened(Tour &tour, const QString &popup)
-{
-    return tour.wait_for([&tour, &popup] { return tour.opened(popup); }, QStringLiteral("the dialog ") + popup);
-}
-
-bool closed(Tour &tour, const QString &popup)
-{
-    return tour.wait_for([&tour, &popup] { return !tour.showing(popup); },
-                         QStringLiteral("the dialog ") + popup + QStringLiteral(" to close"));
-}
 
 // Another workstation's hold on a data file: an open of its own, as the
 // other workstation's program would have, keeps the dashboard's opens out.
@@ -71,6 +47,7 @@ void sign_in_screen(Tour &tour, standin::Service &service)
         tour.click(QStringLiteral("settings_cancel"));
         closed(tour, QStringLiteral("settings_dialog"));
     }
+    sign_in_keyboard(tour);
 
     // A slow refusal: the form waits for the answer, then says why.
     service.script("POST", "/api/auth/local", {400, R"({"error":{"message":"Invalid identifier or password"}})",
@@ -86,20 +63,6 @@ void sign_in_screen(Tour &tour, standin::Service &service)
 
     tour.set_text(QStringLiteral("password_entry"), QStringLiteral("demo"));
     tour.click(QStringLiteral("login_button"));
-}
-
-QQuickItem *row(Tour &tour, int index)
-{
-    QQuickItem *found = nullptr;
-    if (QQuickItem *list = tour.item(QStringLiteral("resident_list")))
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
-    return found;
-}
-
-int row_count(Tour &tour)
-{
-    QQuickItem *list = tour.item(QStringLiteral("resident_list"));
-    return list ? list->property("count").toInt() : -1;
 }
 
 void add_dialog(Tour &tour, const QString &work_dir)
@@ -165,6 +128,7 @@ void statistics(Tour &tour)
         return;
     settle();
     tour.shoot(QStringLiteral("statistics"));
+    statistics_keyboard(tour);
     tour.click(QStringLiteral("sidebar_main_screen"));
     on_screen(tour, QStringLiteral("main_screen"));
     settle();
@@ -195,6 +159,7 @@ void pdf_options(Tour &tour, const QString &work_dir)
     tour.click(QStringLiteral("qr_card_check"));
     if (tour.click(QStringLiteral("generate_pdf_button")) && opened(tour, QStringLiteral("pdf_options_dialog"))) {
         tour.shoot(QStringLiteral("record-pdf-options"));
+        pdf_options_keyboard(tour);
         tour.click(QStringLiteral("pdf_print"));
         tour.wait_for([&handed] { return handed.size() == 1; }, QStringLiteral("the certificate to print"));
         tour.click(QStringLiteral("pdf_print"));
@@ -216,12 +181,16 @@ void pdf_options(Tour &tour, const QString &work_dir)
 
 void record_screen(Tour &tour, const QString &work_dir)
 {
-    // The demo's Anna Schneider has two codes.
+    // The demo's Anna Schneider has two codes, a used one and a valid one.
     tour.double_click(tour.item_with_text(tour.item(QStringLiteral("resident_list")), QStringLiteral("Schneider")));
     if (!on_screen(tour, QStringLiteral("datensatz_screen")))
         return;
     settle();
+    for (const char *name : {"qr_card_0", "qr_card_1", "qr_card_used_chip"})
+        shown(tour, QString::fromLatin1(name));
     tour.shoot(QStringLiteral("record"));
+    record_keyboard(tour);
+    creation_alerts(tour);
 
     if (tour.click(QStringLiteral("edit_data_button")) && shown(tour, QStringLiteral("detail_field_0"))) {
         tour.click(QStringLiteral("detail_field_1"));
@@ -278,9 +247,12 @@ void walk_through(Tour &tour, const QString &work_dir, standin::Service &service
     tour.wait_for([&tour] { return row_count(tour) > 0; }, QStringLiteral("the register's rows"));
     settle();
     tour.shoot(QStringLiteral("overview"));
+    overview_keyboard(tour);
+    long_names(tour);
     add_dialog(tour, work_dir);
     row_menu_and_edit(tour);
     statistics(tour);
     record_screen(tour, work_dir);
     tour.shoot(QStringLiteral("overview-at-the-end"));
+    unreadable_register(tour, work_dir);
 }

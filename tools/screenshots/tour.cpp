@@ -131,6 +131,44 @@ bool Tour::set_text(const QString &name, const QString &text)
     return true;
 }
 
+bool Tour::hover(QQuickItem *target)
+{
+    if (!target) {
+        fail(QStringLiteral("nothing to point at"));
+        return false;
+    }
+    QTest::mouseMove(m_window, centre(target));
+    QTest::qWait(50);
+    return true;
+}
+
+void Tour::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_window, key, modifiers);
+    QTest::qWait(50);
+}
+
+bool Tour::focused(const QString &name) const
+{
+    for (QQuickItem *each : items(name)) {
+        if (each->isVisible() && each->hasActiveFocus())
+            return true;
+    }
+    return false;
+}
+
+bool Tour::tab_to(const QString &name, int max)
+{
+    for (int pressed = 0; !focused(name); ++pressed) {
+        if (pressed == max) {
+            fail(QStringLiteral("Tab does not reach ") + name);
+            return false;
+        }
+        key(Qt::Key_Tab);
+    }
+    return true;
+}
+
 void Tour::wait_for_frames(int quiet_ms, int at_most_ms)
 {
     QElapsedTimer since_frame;

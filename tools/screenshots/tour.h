@@ -36,6 +36,16 @@ public:
     bool double_click(QQuickItem *target);
     // Sets a text field's text, as typing would leave it.
     bool set_text(const QString &name, const QString &text);
+    // Points at the item's middle, as a hover does.
+    bool hover(QQuickItem *target);
+
+    // Presses a key on the window, where the focus is.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Whether a visible item of that name has the keyboard focus.
+    bool focused(const QString &name) const;
+    // Presses Tab until the named item has the focus, at most `max` times;
+    // false, and a report, when it never gets it.
+    bool tab_to(const QString &name, int max = 20);
 
     // Waits until the file work is done and no frame has been drawn for a
     // moment, then saves the screen as <NN>-<name>.png.
