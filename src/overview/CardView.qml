@@ -32,7 +32,7 @@ Rectangle {
     // What the keyboard does to this row: the same as the mouse's presses.
     function openRecord() { card.on_touch_down("left", true) }
     function openMenu() {
-        menuAt = Qt.point(root.textInset, root.height / 2)
+        menuAt = Qt.point(root.textInset, root.height)  // below the row, which stays readable
         card.on_touch_down("right", false)
     }
 

@@ -21,6 +21,12 @@ ItemDelegate {
     // Reached by Tab like any button of a dialog.
     focusPolicy: Qt.StrongFocus
 
+    // Material's grey band alone is easy to miss; inside the row, as the
+    // dialog's edge is close.
+    FocusFrame {
+        anchors.margins: 2
+    }
+
     contentItem: Row {
         spacing: 32
 

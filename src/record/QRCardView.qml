@@ -85,6 +85,9 @@ Item {
             // A card reached by Tab comes into sight, and the next one is made.
             onActiveFocusChanged: if (activeFocus && root.ListView.view)
                                       root.ListView.view.positionViewAtIndex(root.index, ListView.Contain)
+
+            // Material's halo alone is faint on the card's grey.
+            FocusFrame {}
         }
 
         Image {
