@@ -1,6 +1,7 @@
 #include "shell/shared_screen_manager.h"
 
 #include "core/app_config.h"
+#include "shell/focus_return.h"
 
 #include <QTextStream>
 
@@ -59,6 +60,14 @@ Screen *SharedScreenManager::get_screen(const QString &name) const
             return s;
     }
     return nullptr;
+}
+
+void SharedScreenManager::set_window(QWindow *window)
+{
+    m_window = window;
+    auto *quick = qobject_cast<QQuickWindow *>(window);
+    if (quick && !quick->findChild<FocusReturn *>(QString(), Qt::FindDirectChildrenOnly))
+        new FocusReturn(quick);
 }
 
 void SharedScreenManager::set_current(const QString &name)

@@ -53,8 +53,10 @@ public:
     void set_transition_direction(const QString &direction);
 
     // The window the screens are shown in (none in tests without a window).
+    // A Quick window gets the focus back from its popups as it went (see
+    // FocusReturn).
     QWindow *window() const { return m_window; }
-    void set_window(QWindow *window) { m_window = window; }
+    void set_window(QWindow *window);
 
     // The configuration snapshot, read from config.ini once: empty when there
     // was no file, or one that could not be read.
