@@ -47,6 +47,7 @@ struct PageSize {
     double width = 595;
     double height = 842;
 };
+
 inline PageSize s_page;
 
 // yMax - baseline and baseline - yMin of a 10 pt Expletus Sans text.
@@ -250,6 +251,7 @@ struct CertificateFixture {
     std::unique_ptr<ScratchDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_temp;
 };
+
 inline void CertificateFixture::initTestCase()
 {
     LogWatch::instance();

@@ -116,6 +116,7 @@ struct QrCodeCreationFixture {
     std::unique_ptr<standin::Service> m_service;
     QString m_token;
 };
+
 inline void QrCodeCreationFixture::initTestCase()
 {
     LogWatch::instance();

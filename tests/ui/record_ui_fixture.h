@@ -129,6 +129,7 @@ struct RecordUiFixture {
     DatensatzScreen *m_screen = nullptr;
     QElapsedTimer m_clock;  // the time stamps of the wheel's events
 };
+
 inline void RecordUiFixture::initTestCase()
 {
     LogWatch::instance();
