@@ -164,11 +164,5 @@ inline void StatusWorkerFixture::start_worker(std::chrono::milliseconds interval
 
 inline QByteArray StatusWorkerFixture::with_server_dates(QByteArray text) const
 {
-    const QList<QPair<QByteArray, QString>> codes{{"{A}", kA}, {"{B}", kB}, {"{C}", kC}};
-    for (const auto &[mark, code] : codes) {
-        if (text.contains(mark))
-            text.replace(mark, standin_session::updated_at(*m_service, m_token, code).toUtf8());
-    }
-    m_service->clear_requests();
-    return text;
+    return codes_with_server_dates(*m_service, m_token, text);
 }
