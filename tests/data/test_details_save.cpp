@@ -1,6 +1,7 @@
 // The details save's rewrite of the database file, on real files: what it
 // writes byte for byte, what makes it write nothing, and a lock held by
-// another process. (A rewrite that fails midway: test_crash_safety.)
+// another process. (A rewrite that fails midway:
+// test_crash_safety_kills and test_crash_safety_limits.)
 
 #include "core/csv_codec.h"
 #include "data/database_file.h"

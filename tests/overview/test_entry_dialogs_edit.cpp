@@ -1,53 +1,17 @@
-// The add and the edit dialog on real files: checks, what they write, what
-// the list shows afterwards, and how they meet another workstation's lock or
-// a failed write. Saves run as background file jobs: each step waits for
-// them to be applied, and while one runs the dialog stays as it is.
+// The edit dialog on real files: the stored values it shows and saves, the
+// rows and fields it keeps, the search every reload applies, and a failed
+// write. Saves run as background file jobs: each step waits for them to be
+// applied, and while one runs the dialog stays as it is.
 
-#include "overview/add_entry_popup.h"
-#include "core/file_job.h"
-#include "data/database_file.h"
-#include "overview/edit_entry_popup.h"
-#include "overview/rv.h"
-#include "support/accessibility.h"
-#include "support/lock_holder_process.h"
-#include "support/register_files.h"
-#include "support/log_watch.h"
-#include "support/scratch_dir.h"
+#include "entry_dialogs_fixture.h"
 
-#include <QRegularExpression>
-#include <QSignalSpy>
-#include <QtTest>
-
-using namespace std::chrono_literals;
-using namespace register_files;
-
-namespace {
-
-// The UUIDs of the rows as shown.
-QStringList shown(const RV &rv)
-{
-    QStringList uuids;
-    for (int i = 0; i < rv.rowCount(); ++i)
-        uuids.append(rv.entry(i).value(0));
-    return uuids;
-}
-
-}  // namespace
-
-class TestEntryDialogs : public QObject {
+class TestEntryDialogsEdit : public QObject, public EntryDialogsFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
-    void add_checks_the_fields_data();
-    void add_checks_the_fields();
-    void add_saves_as_typed_and_shows_it_first();
-    void add_to_a_missing_file_writes_the_header();
-    void add_while_locked_offers_a_retry_with_a_new_uuid();
-    void add_that_cannot_write_stays_open();
+    void initTestCase() { EntryDialogsFixture::initTestCase(); }
+    void init() { EntryDialogsFixture::init(); }
+    void cleanup() { EntryDialogsFixture::cleanup(); }
     void edit_shows_and_saves_the_stored_values();
     void edit_keeps_rows_others_added();
     void edit_keeps_fields_it_does_not_show_data();
@@ -56,167 +20,9 @@ private slots:
     void every_reload_applies_the_search();
     void edit_failure_stays_open_data();
     void edit_failure_stays_open();
-
-private:
-    QString db() const { return m_dir->file("datenbank.csv"); }
-    std::unique_ptr<ScratchDir> m_dir;
-    std::unique_ptr<RV> m_rv;
 };
 
-void TestEntryDialogs::initTestCase()
-{
-    LogWatch::instance();
-    LockedFile::set_lock_wait(300ms);
-}
-
-void TestEntryDialogs::init()
-{
-    fail_on_any_warning();
-    m_dir = std::make_unique<ScratchDir>();
-    write_bytes(m_dir->file("config.ini"), config_for("datenbank.csv"));
-    write_bytes(db(), three_rows());
-    m_rv = std::make_unique<RV>();
-    QVERIFY(FileJob::wait_for_all());
-    LogWatch::instance().mark();
-}
-
-void TestEntryDialogs::cleanup()
-{
-    QVERIFY(FileJob::wait_for_all());  // none outlives its folder
-    m_rv.reset();  // with the dialogs it parents
-    m_dir.reset();
-}
-
-void TestEntryDialogs::add_checks_the_fields_data()
-{
-    QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<QString>("alert");  // empty: none
-
-    QTest::newRow("all empty but the presets") << QStringList{"", "", "", "", "", "Quorndel", "00000"}
-                                               << "Bitte füllen Sie das Feld 'Anrede' aus.";
-    QTest::newRow("only blanks count as empty") << QStringList{"Frau", " \t ", "", "", "", "Quorndel", "00000"}
-                                                << "Bitte füllen Sie das Feld 'Vorname' aus.";
-    QTest::newRow("emptied preset") << QStringList{"Frau", "Eva", "Ko", "Weg", "1", "", "00000"}
-                                    << "Bitte füllen Sie das Feld 'Ort' aus.";
-    QTest::newRow("all filled") << QStringList{"Frau", "Eva", "Ko", "Weg", "1", "Ort", "0"} << QString();
-}
-
-void TestEntryDialogs::add_checks_the_fields()
-{
-    QFETCH(QStringList, texts);
-    QFETCH(QString, alert);
-
-    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
-    QCOMPARE(popup->texts(), (QStringList{"", "", "", "", "", "Quorndel", "00000"}));
-    for (int i = 0; i < texts.size(); ++i)
-        popup->set_text(i, texts[i]);
-    QSignalSpy alerts(popup, &AddEntryPopup::alertRequested);
-    QCOMPARE(popup->validate_fields(), alert.isEmpty());
-    QCOMPARE(alerts.count(), alert.isEmpty() ? 0 : 1);
-    if (!alert.isEmpty()) {
-        QCOMPARE(alerts.at(0).at(0).toString(), alert);
-        popup->save_entry();  // saves nothing, stays open
-        QVERIFY(!popup->job()->running());
-        QVERIFY(FileJob::wait_for_all());
-        QCOMPARE(read_bytes(db()), three_rows());
-    }
-}
-
-void TestEntryDialogs::add_saves_as_typed_and_shows_it_first()
-{
-    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
-    const QStringList texts{"Frau", " Eva ", "Koch, Weber", "Weg; \"1\"", "2", "Quorndel", "00000"};
-    for (int i = 0; i < texts.size(); ++i)
-        popup->set_text(i, texts[i]);
-    QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
-    popup->save_entry();
-    const QString uuid = popup->new_entry().value(0);  // the popup goes once closed
-    QCOMPARE(closed.count(), 0);  // until the append is applied
-    QVERIFY(FileJob::wait_for_all());
-
-    QCOMPARE(closed.count(), 1);
-    QVERIFY2(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
-                     .match(uuid).hasMatch(),
-             qPrintable(uuid));
-    QCOMPARE(read_bytes(db()),
-             three_rows() + uuid.toUtf8() + ";Frau; Eva ;Koch, Weber;\"Weg; \"\"1\"\"\";2;Quorndel;00000\r\n");
-    // No search text: the full list, newest first.
-    QCOMPARE(m_rv->rowCount(), 4);
-    QCOMPARE(m_rv->entry(0), QStringList{uuid} + texts);
-    QCOMPARE(LogWatch::instance().records(), QStringList());
-}
-
-void TestEntryDialogs::add_to_a_missing_file_writes_the_header()
-{
-    QFile::remove(db());
-    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
-    for (int i = 0; i < 5; ++i)
-        popup->set_text(i, "x");
-    popup->save_entry();
-    const QString uuid = popup->new_entry().value(0);
-    QVERIFY(FileJob::wait_for_all());
-    QCOMPARE(read_bytes(db()), kHeader + uuid.toUtf8() + ";x;x;x;x;x;Quorndel;00000\r\n");
-
-    m_rv->load_csv_data();
-    QVERIFY(FileJob::wait_for_all());
-    QCOMPARE(m_rv->entry(0).value(0), uuid);
-}
-
-void TestEntryDialogs::add_while_locked_offers_a_retry_with_a_new_uuid()
-{
-    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
-    for (int i = 0; i < 5; ++i)
-        popup->set_text(i, "x");
-    QSignalSpy retry(popup, &AddEntryPopup::retryDialogRequested);
-    QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
-    {
-        LockHolderProcess other(db());
-        QVERIFY(other.locked());
-        popup->save_entry();
-        // While the save waits for the lock, neither a second save nor the
-        // dismissal does anything.
-        const QString waiting_uuid = popup->new_entry().value(0);
-        popup->save_entry();
-        popup->dismiss_dialog();
-        QCOMPARE(popup->new_entry().value(0), waiting_uuid);
-        QCOMPARE(closed.count(), 0);
-        QVERIFY(FileJob::wait_for_all());
-    }
-    QCOMPARE(retry.count(), 1);
-    QCOMPARE(closed.count(), 0);
-    QCOMPARE(read_bytes(db()), three_rows());
-    QCOMPARE(m_rv->rowCount(), 3);
-    const QString first_uuid = popup->new_entry().value(0);
-
-    popup->retry_save_entry();
-    const QString saved_uuid = popup->new_entry().value(0);
-    QVERIFY(FileJob::wait_for_all());
-    QCOMPARE(closed.count(), 1);
-    QCOMPARE(retry.count(), 1);
-    QVERIFY(saved_uuid != first_uuid);
-    QCOMPARE(read_bytes(db()), three_rows() + saved_uuid.toUtf8() + ";x;x;x;x;x;Quorndel;00000\r\n");
-    QCOMPARE(LogWatch::instance().records(), QStringList());
-}
-
-void TestEntryDialogs::add_that_cannot_write_stays_open()
-{
-    write_bytes(m_dir->file("config.ini"), config_for("fehlt/datenbank.csv"));
-    auto *popup = new AddEntryPopup(m_rv.get(), m_rv.get());
-    for (int i = 0; i < 5; ++i)
-        popup->set_text(i, "x");
-    QSignalSpy closed(popup, &AddEntryPopup::closeRequested);
-    popup->save_entry();
-    QVERIFY(FileJob::wait_for_all());
-
-    QCOMPARE(closed.count(), 0);
-    QVERIFY(!popup->job()->running());
-    QCOMPARE(m_rv->rowCount(), 3);
-    const QStringList log = LogWatch::instance().records();
-    QCOMPARE(log.size(), 1);
-    QVERIFY2(log[0].startsWith("ERROR - Fehler beim Speichern des Eintrags: fehlt/datenbank.csv: "), qPrintable(log[0]));
-}
-
-void TestEntryDialogs::edit_shows_and_saves_the_stored_values()
+void TestEntryDialogsEdit::edit_shows_and_saves_the_stored_values()
 {
     const QByteArray odd = "k7; Frau ;\"Eva \"\"E\"\"\";Koch, Weber;\"Weg; 1\";2;Ort;3\r\n";
     write_bytes(db(), three_rows() + odd);
@@ -250,7 +56,7 @@ void TestEntryDialogs::edit_shows_and_saves_the_stored_values()
     QCOMPARE(m_rv->rowCount(), 4);  // the full list again
 }
 
-void TestEntryDialogs::edit_keeps_rows_others_added()
+void TestEntryDialogsEdit::edit_keeps_rows_others_added()
 {
     database_file::append(db(), {"n9", "Frau", "Neu", "Ko", "Weg", "1", "Ort", "0"});  // another workstation
     auto *popup = new EditEntryPopup(m_rv.get(), m_rv->original_data().row(0), m_rv.get());
@@ -263,7 +69,7 @@ void TestEntryDialogs::edit_keeps_rows_others_added()
     QCOMPARE(m_rv->original_data().row_count(), 3);  // n9 shows after the next load
 }
 
-void TestEntryDialogs::edit_keeps_fields_it_does_not_show_data()
+void TestEntryDialogsEdit::edit_keeps_fields_it_does_not_show_data()
 {
     QTest::addColumn<QByteArray>("row");
     QTest::addColumn<int>("column");  // the field typed in; -1: none
@@ -282,7 +88,7 @@ void TestEntryDialogs::edit_keeps_fields_it_does_not_show_data()
             << QByteArray("n9;Frau;Kurz;Zeile;Weg;;;\r\n");
 }
 
-void TestEntryDialogs::edit_keeps_fields_it_does_not_show()
+void TestEntryDialogsEdit::edit_keeps_fields_it_does_not_show()
 {
     QFETCH(QByteArray, row);
     QFETCH(int, column);
@@ -313,7 +119,7 @@ void TestEntryDialogs::edit_keeps_fields_it_does_not_show()
     QCOMPARE(LogWatch::instance().records(), QStringList());
 }
 
-void TestEntryDialogs::every_reload_applies_the_search_data()
+void TestEntryDialogsEdit::every_reload_applies_the_search_data()
 {
     QTest::addColumn<QString>("step");       // load, add or edit
     QTest::addColumn<QString>("search");     // in Nachname
@@ -331,7 +137,7 @@ void TestEntryDialogs::every_reload_applies_the_search_data()
     QTest::newRow("edit, no search") << "edit" << "" << "Ober" << QStringList{"c3", "b2", "a1"};
 }
 
-void TestEntryDialogs::every_reload_applies_the_search()
+void TestEntryDialogsEdit::every_reload_applies_the_search()
 {
     QFETCH(QString, step);
     QFETCH(QString, search);
@@ -363,7 +169,7 @@ void TestEntryDialogs::every_reload_applies_the_search()
     QCOMPARE(LogWatch::instance().records(), QStringList());
 }
 
-void TestEntryDialogs::edit_failure_stays_open_data()
+void TestEntryDialogsEdit::edit_failure_stays_open_data()
 {
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QByteArray>("file_now");
@@ -372,7 +178,7 @@ void TestEntryDialogs::edit_failure_stays_open_data()
     QTest::newRow("file not UTF-8") << false << kHeader + "x;Fr\xe4u\r\n";
 }
 
-void TestEntryDialogs::edit_failure_stays_open()
+void TestEntryDialogsEdit::edit_failure_stays_open()
 {
     QFETCH(bool, locked);
     QFETCH(QByteArray, file_now);
@@ -415,5 +221,5 @@ void TestEntryDialogs::edit_failure_stays_open()
     }
 }
 
-QTEST_GUILESS_MAIN(TestEntryDialogs)
-#include "test_entry_dialogs.moc"
+QTEST_GUILESS_MAIN(TestEntryDialogsEdit)
+#include "test_entry_dialogs_edit.moc"
