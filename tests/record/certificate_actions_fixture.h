@@ -31,16 +31,13 @@ using namespace std::chrono_literals;
 
 inline const QByteArray kUser = "[USER]\nfirstname = Börge\nlastname = Öztürk\n";
 inline const QByteArray kConfigStart = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv");
-inline const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
 inline const QString kNoCode = "Bitte wählen Sie mindestens einen QR-Code aus.";
-
-inline QString code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
 
 inline QByteArray codes_of_anna()
 {
     QByteArray out = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
     for (int n = 0; n < 3; ++n)
-        out += (code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;Ede\r\n").toUtf8();
+        out += (annas_code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;Ede\r\n").toUtf8();
     return out;
 }
 
@@ -77,8 +74,8 @@ inline QStringList codes_on_pages(const QString &pdf)
     for (const QString &page : pages(pdf)) {
         QStringList found;
         for (int n = 0; n < 3; ++n) {
-            if (page.contains(code(n)))
-                found.append(code(n));
+            if (page.contains(annas_code(n)))
+                found.append(annas_code(n));
         }
         out.append(found.join('+'));
     }
@@ -129,7 +126,7 @@ inline void CertificateActionsFixture::init()
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfigStart + kUser);
-    write_bytes(m_dir->file("db.csv"), kHeader + kAnnaRow);
+    write_bytes(m_dir->file("db.csv"), kRegisterHeader + kAnnaRow);
     write_bytes(m_dir->file("qr.csv"), codes_of_anna());
     // The build's temporary folder, apart from the user's, with blanks.
     m_temp = std::make_unique<QTemporaryDir>(m_dir->file("tmp mit Leerzeichen-XXXXXX"));

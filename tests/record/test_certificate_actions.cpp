@@ -47,13 +47,13 @@ void TestCertificateActions::action_opens_the_built_file()
     QCOMPARE(m_opened, QStringList());
     QVERIFY(FileJob::wait_for_all());
 
-    QCOMPARE(code_lines(console), QStringList{QString("['%1', '%2']").arg(code(0), code(2))});
+    QCOMPARE(code_lines(console), QStringList{QString("['%1', '%2']").arg(annas_code(0), annas_code(2))});
     // The absolute path as it is: its blanks neither encoded nor quoted.
     QVERIFY(temp_file().contains(' '));
     QVERIFY(QDir::isAbsolutePath(temp_file()));
     QCOMPARE(m_opened, QStringList{prefix + temp_file()});
     QCOMPARE(layout_of(temp_file()), layout);
-    QCOMPARE(codes_on_pages(temp_file()), (QStringList{code(0), code(2)}));
+    QCOMPARE(codes_on_pages(temp_file()), (QStringList{annas_code(0), annas_code(2)}));
     QCOMPARE(m_alerts->size(), 0);
     QVERIFY(!dialog->job()->running());
 }
@@ -118,7 +118,7 @@ void TestCertificateActions::save_moves_the_file()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{saved});
     QVERIFY(read_bytes(target).startsWith("%PDF-"));
     QCOMPARE(layout_of(target), QString("letterhead"));
-    QCOMPARE(codes_on_pages(target), QStringList{code(0)});
+    QCOMPARE(codes_on_pages(target), QStringList{annas_code(0)});
 }
 
 void TestCertificateActions::save_cancelled_keeps_the_file()
@@ -182,7 +182,7 @@ void TestCertificateActions::print_then_save_builds_twice()
     QVERIFY(FileJob::wait_for_all());
     dialog->save_to(m_dir->file("Anna.pdf"));
     QVERIFY(FileJob::wait_for_all());
-    QCOMPARE(code_lines(console), QStringList(2, QString("['%1']").arg(code(1))));
+    QCOMPARE(code_lines(console), QStringList(2, QString("['%1']").arg(annas_code(1))));
     QCOMPARE(layout_of(m_dir->file("Anna.pdf")), QString("letterhead"));
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(m_alerts->size(), 0);

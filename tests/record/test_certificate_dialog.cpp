@@ -76,7 +76,7 @@ void TestCertificateDialog::dialog_takes_the_ticked_codes_in_list_order()
     // Ticked bottom first; the list's order counts.
     PdfOptionsDialog *dialog = open_dialog({2, 0});
     QVERIFY(dialog);
-    QCOMPARE(dialog->values().codes, (QStringList{code(0), code(2)}));
+    QCOMPARE(dialog->values().codes, (QStringList{annas_code(0), annas_code(2)}));
     QCOMPARE(dialog->values().first_name, QString("Börge"));
     QCOMPARE(dialog->values().last_name, QString("Öztürk"));
     QCOMPARE(dialog->values().date, QDate::currentDate());

@@ -28,8 +28,6 @@ namespace {
 
 const QByteArray kMark = "\xef\xbb\xbf";
 const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
-const QByteArray kRegisterHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
 const QString kCode = "0b9e4a2c-7d1f-4e3a-8b6c-000000000001";
 // Anna's code, "ü" as UTF-8 or as Windows-1252 saves it (0xFC).
 QByteArray annas_code(const QByteArray &u)

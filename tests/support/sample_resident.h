@@ -1,6 +1,7 @@
 #pragma once
 // The resident the record screen's tests show: Anna Schneider, as her row
-// stands in the register and as the hand-over passes her record.
+// stands in the register and as the hand-over passes her record; the two
+// data files' header lines, and her codes, numbered.
 
 #include "data/database_file.h"
 
@@ -14,4 +15,18 @@ inline database_file::Record anna()
 {
     return {{"UUID", kAnna},        {"Anrede", "Frau"}, {"Vorname", "Anna"},    {"Nachname", "Schneider"},
             {"Strasse", "Lindenweg"}, {"Hausnummer", "12"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04711"}};
+}
+
+inline const QByteArray kRegisterHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
+inline const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
+
+// Her code numbered `n`.
+inline QString annas_code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
+
+// The QR code file's row of that code, valid and not yet used, with `picker`.
+inline QByteArray annas_code_row(int n, const QString &picker)
+{
+    return (annas_code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;" + picker
+            + "\r\n")
+            .toUtf8();
 }

@@ -36,19 +36,15 @@ Q_IMPORT_QML_PLUGIN(DashboardPlugin)
 using namespace std::chrono_literals;
 
 inline const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
-inline const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
 inline const QString kBen = "8a1d2c3b-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 inline const QString kBensCode = "ffffffff-7d1f-4e3a-8b6c-000000000000";
 inline const QByteArray kBenRow = kBen.toUtf8() + ";Herr;Ben;Meier;Am Hang;3;Quorndel;04712\r\n";
-inline const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
-
-inline QString code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
 
 inline QByteArray codes_of_anna(int count)
 {
     QByteArray out = kQrHeader;
     for (int n = 0; n < count; ++n)
-        out += (code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;"
+        out += (annas_code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;"
                 + (n == 2 ? "2026-11-03T09:14:22.481Z;verwendet;" : "kein Aktualisierungsdatum;gültig;")
                 + (n == 1 ? "Müller, Hans" : "Anwohner persönlich") + "\r\n")
                        .toUtf8();
@@ -145,7 +141,7 @@ inline void RecordUiFixture::init()
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
-    write_bytes(m_dir->file("db.csv"), kHeader + kAnnaRow);
+    write_bytes(m_dir->file("db.csv"), kRegisterHeader + kAnnaRow);
     write_bytes(m_dir->file("qr.csv"), codes_of_anna(3));
 
     m_ui.open();

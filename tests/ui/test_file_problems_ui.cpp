@@ -29,8 +29,6 @@ Q_IMPORT_QML_PLUGIN(DashboardPlugin)
 
 namespace {
 
-const QByteArray kRegisterHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
 // "ü" as Windows-1252 saves it (0xFC).
 const QByteArray kRegister1252 = kRegisterHeader + "a1;Herr;J\xfcrgen;M\xfcller;Weg;1;Quorndel;04711\r\n";
 const QString kCode = "0b9e4a2c-7d1f-4e3a-8b6c-000000000001";

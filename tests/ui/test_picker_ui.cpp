@@ -33,16 +33,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
-const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
-
-QString code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
-
-QByteArray line(int n, const QString &picker)
-{
-    return (code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;" + picker + "\r\n")
-            .toUtf8();
-}
 
 }  // namespace
 
@@ -83,9 +73,9 @@ void TestPickerUi::init()
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
-    write_bytes(m_dir->file("db.csv"), kHeader + kAnnaRow);
-    write_bytes(m_dir->file("qr.csv"), kQrHeader + line(0, "Anwohner persönlich") + line(1, "Müller, Hans")
-                                               + line(2, "Anwohner persönlich"));
+    write_bytes(m_dir->file("db.csv"), kRegisterHeader + kAnnaRow);
+    write_bytes(m_dir->file("qr.csv"), kQrHeader + annas_code_row(0, "Anwohner persönlich") + annas_code_row(1, "Müller, Hans")
+                                               + annas_code_row(2, "Anwohner persönlich"));
 
     m_ui.open();
     if (QTest::currentTestFailed())
@@ -98,7 +88,7 @@ void TestPickerUi::init()
     QVERIFY(QMetaObject::invokeMethod(m_screen, "update_details", Q_ARG(database_file::Record, anna())));
     QVERIFY(FileJob::wait_for_all());
     sm->set_current("datensatz_screen");
-    QTRY_VERIFY(card_of(code(2)));
+    QTRY_VERIFY(card_of(annas_code(2)));
     QTest::qWait(300);  // the slide, 250 ms
     LogWatch::instance().mark();
 }
@@ -145,7 +135,7 @@ void TestPickerUi::pencil_edits_the_picker()
 {
     QFETCH(bool, reload);
 
-    const QPointer<QQuickItem> opener = card_of(code(1));
+    const QPointer<QQuickItem> opener = card_of(annas_code(1));
     click(items_named(opener, "qr_card_edit_button").value(0));
     QTRY_COMPARE(open_popups(m_window, "picker_dialog").size(), 1);
     QObject *dialog = open_popups(m_window, "picker_dialog")[0];
@@ -161,12 +151,12 @@ void TestPickerUi::pencil_edits_the_picker()
     if (reload) {
         // Another workstation's changes: the card that opened the dialog
         // shows another row now, or is gone.
-        write_bytes(m_dir->file("qr.csv"), kQrHeader + line(1, "Müller, Hans") + line(3, "Ede"));
+        write_bytes(m_dir->file("qr.csv"), kQrHeader + annas_code_row(1, "Müller, Hans") + annas_code_row(3, "Ede"));
         m_screen->qr_rv()->load_qr_data();
         QVERIFY(FileJob::wait_for_all());
-        QTRY_VERIFY(card_of(code(3)));
-        QVERIFY(!card_of(code(2)));
-        QTRY_VERIFY(!opener || qvariant_cast<QRCard *>(opener->property("card"))->code_text() != code(1));
+        QTRY_VERIFY(card_of(annas_code(3)));
+        QVERIFY(!card_of(annas_code(2)));
+        QTRY_VERIFY(!opener || qvariant_cast<QRCard *>(opener->property("card"))->code_text() != annas_code(1));
     }
     type("; jun.");
     QCOMPARE(field->property("text").toString(), QString("Eva Schmidt; jun."));
@@ -174,12 +164,12 @@ void TestPickerUi::pencil_edits_the_picker()
     click(item("picker_save"));
     QVERIFY(FileJob::wait_for_all());
     QTRY_COMPARE(open_popups(m_window, "picker_dialog").size(), 0);
-    QTRY_VERIFY(card_of(code(1)));
-    QQuickItem *card = card_of(code(1));
+    QTRY_VERIFY(card_of(annas_code(1)));
+    QQuickItem *card = card_of(annas_code(1));
     QTRY_COMPARE(items_named(card, "qr_card_label").value(3)->property("text").toString(), QString("Eva Schmidt; jun."));
-    const QByteArray rows = reload ? line(1, "\"Eva Schmidt; jun.\"") + line(3, "Ede")
-                                   : line(0, "Anwohner persönlich") + line(1, "\"Eva Schmidt; jun.\"")
-                                             + line(2, "Anwohner persönlich");
+    const QByteArray rows = reload ? annas_code_row(1, "\"Eva Schmidt; jun.\"") + annas_code_row(3, "Ede")
+                                   : annas_code_row(0, "Anwohner persönlich") + annas_code_row(1, "\"Eva Schmidt; jun.\"")
+                                             + annas_code_row(2, "Anwohner persönlich");
     QCOMPARE(read_bytes(m_dir->file("qr.csv")), QByteArray(kQrHeader + rows).replace("\r\n", "\n"));
     QCOMPARE(LogWatch::instance().records(), QStringList());
 }

@@ -100,7 +100,7 @@ void TestRecordEditUi::edit_and_save_with_mouse_and_keyboard()
     QVERIFY(!item("detail_field_1")->isVisible());
     QCOMPARE(item("detail_value_1")->property("text").toString(), QString("Anna Maria; jun."));
     QCOMPARE(read_bytes(m_dir->file("db.csv")),
-             kHeader + QByteArray(kAnnaRow).replace(";Anna;", ";\"Anna Maria; jun.\";"));
+             kRegisterHeader + QByteArray(kAnnaRow).replace(";Anna;", ";\"Anna Maria; jun.\";"));
 }
 
 void TestRecordEditUi::alert_dialogs_stack_and_close_only_by_ok()
@@ -169,7 +169,7 @@ void TestRecordEditUi::failed_handover_shows_no_codes()
 {
     QFETCH(bool, retry);
 
-    write_bytes(m_dir->file("db.csv"), kHeader + kAnnaRow + kBenRow);
+    write_bytes(m_dir->file("db.csv"), kRegisterHeader + kAnnaRow + kBenRow);
     show_anna();
     if (QTest::currentTestFailed())
         return;

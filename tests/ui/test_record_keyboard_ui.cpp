@@ -27,16 +27,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
-const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
-
-QString code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
-
-QByteArray line(int n, const QString &picker)
-{
-    return (code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;" + picker + "\r\n")
-            .toUtf8();
-}
 
 const QStringList kTopBar = {"back_button", "edit_data_button", "generate_pdf_button", "create_qr_button",
                              "refresh_qr_button"};
@@ -87,8 +77,8 @@ void TestRecordKeyboardUi::init()
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
-    write_bytes(m_dir->file("db.csv"), kHeader + kAnnaRow);
-    write_bytes(m_dir->file("qr.csv"), kQrHeader + line(0, "Ede") + line(1, "Anwohner persönlich"));
+    write_bytes(m_dir->file("db.csv"), kRegisterHeader + kAnnaRow);
+    write_bytes(m_dir->file("qr.csv"), kQrHeader + annas_code_row(0, "Ede") + annas_code_row(1, "Anwohner persönlich"));
     m_ui.open();
     if (QTest::currentTestFailed())
         return;
@@ -196,7 +186,7 @@ void TestRecordKeyboardUi::dialogs_take_tab_and_escape()
     } else if (dialog == "pdf_options_dialog") {
         focus("qr_card_check");
         m_ui.key(Qt::Key_Space);
-        QTRY_COMPARE(screen->qr_rv()->selected_codes(), QStringList{code(0)});
+        QTRY_COMPARE(screen->qr_rv()->selected_codes(), QStringList{annas_code(0)});
         focus("generate_pdf_button");
         m_ui.key(Qt::Key_Space);
     } else if (dialog == "picker_dialog") {
@@ -259,10 +249,10 @@ void TestRecordKeyboardUi::enter_in_a_field_saves()
     if (picker) {
         QTRY_VERIFY(!open_popup(m_ui.window(), "picker_dialog"));
         QCOMPARE(read_bytes(m_dir->file("qr.csv")),
-                 QByteArray(kQrHeader + line(0, "Ede Maria") + line(1, "Anwohner persönlich")).replace("\r\n", "\n"));
+                 QByteArray(kQrHeader + annas_code_row(0, "Ede Maria") + annas_code_row(1, "Anwohner persönlich")).replace("\r\n", "\n"));
     } else {
         QTRY_VERIFY(!m_ui.screen()->edit_mode());
-        QCOMPARE(read_bytes(m_dir->file("db.csv")), kHeader + QByteArray(kAnnaRow).replace(";Anna;", ";Anna Maria;"));
+        QCOMPARE(read_bytes(m_dir->file("db.csv")), kRegisterHeader + QByteArray(kAnnaRow).replace(";Anna;", ";Anna Maria;"));
     }
 }
 
@@ -273,13 +263,13 @@ void TestRecordKeyboardUi::space_ticks_a_code()
     const QStringList visited = tab_through(4);
     QCOMPARE(visited.mid(3), QStringList{"qr_card_check"});  // the first card's
     m_ui.key(Qt::Key_Space);
-    QTRY_COMPARE(list->selected_codes(), QStringList{code(0)});
+    QTRY_COMPARE(list->selected_codes(), QStringList{annas_code(0)});
     QVERIFY(m_ui.focused()->property("checked").toBool());
     tab_through(2);  // the second card's box
     m_ui.key(Qt::Key_Space);
-    QTRY_COMPARE(list->selected_codes(), (QStringList{code(0), code(1)}));
+    QTRY_COMPARE(list->selected_codes(), (QStringList{annas_code(0), annas_code(1)}));
     m_ui.key(Qt::Key_Space);
-    QTRY_COMPARE(list->selected_codes(), QStringList{code(0)});
+    QTRY_COMPARE(list->selected_codes(), QStringList{annas_code(0)});
     QVERIFY(!m_ui.focused()->property("checked").toBool());
 }
 

@@ -27,7 +27,7 @@ void TestRecordLayoutUi::ticks_stay_with_their_codes_while_scrolling()
         return;
     QTRY_VERIFY(item("qr_card_0"));
     click(items_named(item("qr_card_0"), "qr_card_check").value(0));
-    QCOMPARE(m_screen->qr_rv()->selected_codes(), QStringList{code(0)});
+    QCOMPARE(m_screen->qr_rv()->selected_codes(), QStringList{annas_code(0)});
     QVERIFY(cards_in_sight().size() < 40);  // only the cards on screen are built
 
     QQuickItem *list = item("qr_list");
@@ -36,14 +36,14 @@ void TestRecordLayoutUi::ticks_stay_with_their_codes_while_scrolling()
         QTest::qWait(50);
         for (QQuickItem *view : cards_in_sight()) {
             const auto *card = qvariant_cast<QRCard *>(view->property("card"));
-            const bool ticked = card->fields().value(0) == code(0);
+            const bool ticked = card->fields().value(0) == annas_code(0);
             QCOMPARE(card->is_selected(), ticked);
             QCOMPARE(items_named(view, "qr_card_check").value(0)->property("checked").toBool(), ticked);
         }
     }
     QTRY_VERIFY(item("qr_card_0"));
     QVERIFY(items_named(item("qr_card_0"), "qr_card_check").value(0)->property("checked").toBool());
-    QCOMPARE(m_screen->qr_rv()->selected_codes(), QStringList{code(0)});
+    QCOMPARE(m_screen->qr_rv()->selected_codes(), QStringList{annas_code(0)});
 }
 
 void TestRecordLayoutUi::card_texts_break_between_words_and_fit_data()
@@ -154,7 +154,7 @@ void TestRecordLayoutUi::details_scroll_in_a_short_window()
 void TestRecordLayoutUi::long_values_show_their_start()
 {
     const QString street = "Am Bachgraben hinter der alten Kirche";
-    write_bytes(m_dir->file("db.csv"), kHeader + QByteArray(kAnnaRow).replace("Lindenweg", street.toUtf8()));
+    write_bytes(m_dir->file("db.csv"), kRegisterHeader + QByteArray(kAnnaRow).replace("Lindenweg", street.toUtf8()));
     database_file::Record record = anna();
     record[4].second = street;
     show_anna(record);

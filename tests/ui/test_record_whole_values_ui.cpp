@@ -30,8 +30,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray kConfig = config_ini("http://127.0.0.1:9", "db.csv", "qr.csv", "[USER]\n");
-const QByteArray kHeader = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n";
-const QByteArray kQrHeader = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
 const QByteArray kAnnasCode = "0b9e4a2c-7d1f-4e3a-8b6c-000000000000;" + kAnna.toUtf8()
                               + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;Ede\r\n";
 const QString kEmptyLine = "Für diesen Bewohner gibt es noch keine QR-Codes.";
@@ -92,7 +90,7 @@ void TestRecordWholeValuesUi::init()
     m_dir = std::make_unique<ScratchDir>();
     m_dir->link_res();
     write_bytes(m_dir->file("config.ini"), kConfig);
-    write_bytes(m_dir->file("db.csv"), kHeader + long_named_row());
+    write_bytes(m_dir->file("db.csv"), kRegisterHeader + long_named_row());
     write_bytes(m_dir->file("qr.csv"), kQrHeader + kAnnasCode);
     m_ui.open();
     if (QTest::currentTestFailed())
