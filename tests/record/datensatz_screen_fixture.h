@@ -10,6 +10,7 @@
 #include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
+#include "support/qr_list_codes.h"
 #include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
@@ -34,14 +35,6 @@ inline database_file::Record ben()
 {
     return {{"UUID", kBen},       {"Anrede", "Herr"}, {"Vorname", "Ben"},     {"Nachname", "Meier"},
             {"Strasse", "Am Hang"}, {"Hausnummer", "3"}, {"Ort", "Quorndel"}, {"Postleitzahl", "04712"}};
-}
-
-inline QStringList codes_of(const QRRecycleView &list)
-{
-    QStringList codes;
-    for (int i = 0; i < list.rowCount(); ++i)
-        codes.append(list.index(i).data(QRRecycleView::CodeRole).toString());
-    return codes;
 }
 
 inline const Entries kAnnaShown = {{"Anrede", "Frau"},     {"Vorname", "Anna"}, {"Nachname", "Schneider"},

@@ -7,6 +7,7 @@
 #include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
+#include "support/qr_list_codes.h"
 #include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
@@ -27,14 +28,6 @@ QByteArray line(const QString &code, const QString &owner, const QString &picker
 {
     return (code + ';' + owner + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;" + picker + "\r\n")
             .toUtf8();
-}
-
-QStringList codes_of(const QRRecycleView &list)
-{
-    QStringList codes;
-    for (int i = 0; i < list.rowCount(); ++i)
-        codes.append(list.index(i).data(QRRecycleView::CodeRole).toString());
-    return codes;
 }
 
 }  // namespace

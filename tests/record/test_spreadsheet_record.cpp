@@ -16,6 +16,7 @@
 #include "support/config_ini.h"
 #include "support/lock_holder_process.h"
 #include "support/log_watch.h"
+#include "support/qr_list_codes.h"
 #include "support/sample_resident.h"
 #include "support/scratch_dir.h"
 
@@ -39,14 +40,6 @@ const QByteArray kQrUtf8 = kQrHeader + annas_code("\xc3\xbc");
 const QByteArray kQr1252 = kQrHeader + annas_code("\xfc");
 const QByteArray kRegister1252 = kRegisterHeader + kAnnaRow + "j4;Herr;J\xfcrgen;M\xfcller;Weg;1;Quorndel;04711\r\n";
 const QString kAdvice = "Bitte in der Tabellenkalkulation als „CSV UTF-8“ speichern.";
-
-QStringList codes_of(const QRRecycleView &list)
-{
-    QStringList codes;
-    for (int i = 0; i < list.rowCount(); ++i)
-        codes.append(list.index(i).data(QRRecycleView::CodeRole).toString());
-    return codes;
-}
 
 }  // namespace
 
