@@ -6,7 +6,7 @@ import Dashboard
 
 // The record screen: the top bar with its two button groups, below it the
 // details (0.4) beside the QR list (1).
-Item {
+FocusScope {
     id: root
 
     required property DatensatzScreen screen
@@ -32,6 +32,8 @@ Item {
 
                 RecordBarButton {
                     objectName: "back_button"
+                    // Where the keyboard starts when the record is shown.
+                    focus: true
                     enabled: !root.screen.job.running
                     Layout.leftMargin: 10
                     Layout.topMargin: 10

@@ -59,6 +59,10 @@ Item {
                 slide.from = shown ? sign * root.width : 0
                 slide.to = shown ? 0 : -sign * root.width
                 slide.restart()
+                // The keyboard goes on in the screen shown, at the control
+                // it names (focus: true), unless it already holds the focus.
+                if (shown)
+                    Qt.callLater(() => { if (slot.shown && !loader.activeFocus) loader.forceActiveFocus() })
             }
 
             NumberAnimation {
@@ -70,8 +74,10 @@ Item {
             }
 
             Loader {
+                id: loader
                 anchors.fill: parent
-                Component.onCompleted: setSource(slot.screen.view, { screen: slot.screen })
+                // The screen is the focus of its slot, so the control it names gets it.
+                Component.onCompleted: setSource(slot.screen.view, { screen: slot.screen, focus: true })
             }
         }
     }

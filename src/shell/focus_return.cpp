@@ -14,6 +14,14 @@ QObject *popup_of(QQuickItem *item)
     return nullptr;
 }
 
+// Only controls draw the keyboard's focus, by its reason.
+void show_as_keyboards(QQuickItem *item)
+{
+    const QVariant shown = item->property("visualFocus");
+    if (shown.isValid() && !shown.toBool())
+        item->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
+}
+
 }  // namespace
 
 FocusReturn::FocusReturn(QQuickWindow *window) : QObject(window), m_window(window)
@@ -52,16 +60,20 @@ void FocusReturn::focus_moved()
         m_left.append({before, m_key_last});
         return;
     }
+    bool returned = false;
     for (qsizetype i = m_left.size() - 1; i >= 0; --i) {
         if (m_left[i].item != now)
             continue;
-        // Only controls draw the keyboard's focus by its reason.
-        const QVariant shown = now->property("visualFocus");
-        if (m_left[i].by_keyboard && shown.isValid() && !shown.toBool())
-            now->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
+        if (m_left[i].by_keyboard)
+            show_as_keyboards(now);
         m_left.resize(i);
+        returned = true;
         break;
     }
+    // Given by the program after a key, as a screen shown by Enter gives it
+    // to its first control: the keyboard's too.
+    if (!returned && m_key_last && now->property("focusReason").value<Qt::FocusReason>() == Qt::OtherFocusReason)
+        show_as_keyboards(now);
     if (!popup)
         m_left.clear();  // no popup holds the focus any more
 }

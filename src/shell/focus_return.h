@@ -5,7 +5,9 @@
 // keyboard's, so a control reached by Tab would stand there without its
 // outline until the next Tab. When a key sent the focus away (opened the
 // dialog, started the action), the control gets it back as the keyboard's,
-// outline and all; after the mouse, as before.
+// outline and all; after the mouse, as before. The same holds for a control
+// that the program gives the focus to after a key: a screen shown by Enter
+// shows where the keyboard goes on.
 
 #include <QList>
 #include <QObject>

@@ -33,21 +33,18 @@ Q_IMPORT_QML_PLUGIN(DashboardPlugin)
 
 namespace {
 
-const QByteArray kRegister = "UUID;Anrede;Vorname;Nachname;Strasse;Hausnummer;Ort;Postleitzahl\r\n" + kAnnaRow
+const QByteArray kRegister = kRegisterHeader + kAnnaRow
                              + "b2;Herr;Bernd;Obermeier;Am Bach;3a;Quorndel;04711\r\n"
                                "c3;Frau;Carla;Schulz;Ring;7;Nordheim;04712\r\n";
 // Anna's codes so far: more than the list shows, so that the new one is
 // appended below the fold.
 const int kOldCodes = 8;
 
-QString old_code(int n) { return QStringLiteral("0b9e4a2c-7d1f-4e3a-8b6c-%1").arg(n, 12, 10, QChar('0')); }
-
 QByteArray qr_codes()
 {
-    QByteArray bytes = "UUID;Besitzer;Ausgestellt;UseDate;Status;Abholer\r\n";
+    QByteArray bytes = kQrHeader;
     for (int n = 0; n < kOldCodes; ++n)
-        bytes += (old_code(n) + ';' + kAnna + ";2024-07-29T08:15:30.123Z;kein Aktualisierungsdatum;gültig;Ede\r\n")
-                         .toUtf8();
+        bytes += annas_code_row(n, "Ede");
     return bytes;
 }
 
@@ -151,7 +148,7 @@ void TestKeyboardJobUi::init()
     QVERIFY(m_service->start() > 0);
     m_service->add_user({"anna", "geheim", "Anna", "Muster", "030 1234"});
     for (int n = 0; n < kOldCodes; ++n)
-        m_service->add_code(old_code(n).toStdString());
+        m_service->add_code(annas_code(n).toStdString());
     m_opened.clear();
     set_shell_open_hook([this](const QString &file_or_url) {
         m_opened.append(file_or_url);
@@ -270,6 +267,9 @@ void TestKeyboardJobUi::find_and_open_anna()
     QVERIFY2(values.contains("Anna") && values.contains("Schneider") && values.contains("Lindenweg"),
              qPrintable(values.join(", ")));
     QTRY_VERIFY(shown("qr_card_0"));
+    // The keyboard goes on in the record, at its first control, in sight.
+    QTRY_COMPARE(name_of(focused()), QString("back_button"));
+    STEP(expect_focus_on("back_button"));
     STEP(expect_all_named());
 }
 

@@ -97,6 +97,10 @@ void TestRecordKeyboardUi::focus(const QString &name)
 {
     QQuickItem *target = item(name);
     QVERIFY2(target, qPrintable(name));
+    // The screen gives its first control the focus when shown; given again,
+    // the focus would keep the reason it came with.
+    if (target->hasActiveFocus())
+        target->setFocus(false);
     target->forceActiveFocus(Qt::TabFocusReason);
     QTRY_VERIFY(target->hasActiveFocus());
 }
