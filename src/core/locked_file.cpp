@@ -75,6 +75,11 @@ void LockedFile::close()
 
 void LockedFile::fail(const QString &what) const { throw error_at(m_path, what); }
 
+void LockedFile::fail_read() const
+{
+    fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+}
+
 QByteArray LockedFile::read_all()
 {
     QByteArray bytes;
@@ -87,10 +92,10 @@ QByteArray LockedFile::read_all()
         bytes = std::move(*kept);
     } else {
         if (!m_file->seek(0))
-            fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+            fail_read();
         bytes = m_file->readAll();
         if (m_file->error() != QFileDevice::NoError)
-            fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+            fail_read();
     }
     if (!is_utf8(bytes))
         throw NotUtf8Error(m_path);
@@ -103,7 +108,7 @@ void LockedFile::check_utf8()
     if (m_utf8_checked)
         return;
     if (!m_file->seek(0))
-        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+        fail_read();
     // Block by block: an append to a large register holds no copy of it.
     constexpr qint64 kBlock = 1 << 20;
     QByteArray block(kBlock, Qt::Uninitialized);
@@ -111,7 +116,7 @@ void LockedFile::check_utf8()
     for (;;) {
         const qint64 got = m_file->read(block.data(), kBlock);
         if (got < 0)
-            fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+            fail_read();
         if (got == 0)
             break;
         if (!check.add(QByteArrayView(block.constData(), got)))
@@ -132,7 +137,7 @@ bool LockedFile::holds_no_text()
     if (size != kByteOrderMark.size())
         return false;
     if (!m_file->seek(0))
-        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+        fail_read();
     return m_file->read(size) == kByteOrderMark;
 }
 
@@ -141,7 +146,7 @@ char LockedFile::last_byte()
     const qint64 end = m_file->size();
     char last = 0;
     if (end > 0 && (!m_file->seek(end - 1) || !m_file->getChar(&last)))
-        fail(QStringLiteral("Die Datei kann nicht gelesen werden (%1).").arg(m_file->errorString()));
+        fail_read();
     return last;
 }
 

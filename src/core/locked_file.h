@@ -123,6 +123,8 @@ private:
     LockedFile() = default;
     void put_back_journal();
     [[noreturn]] void fail(const QString &what) const;
+    // Throws FileError saying why the file could not be read.
+    [[noreturn]] void fail_read() const;
 
     QString m_path;
     std::unique_ptr<QFile> m_file;

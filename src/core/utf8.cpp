@@ -61,6 +61,11 @@ std::optional<QString> decode_utf8(QByteArrayView bytes)
 {
     if (!is_utf8(bytes))
         return std::nullopt;
+    return decode_checked_utf8(bytes);
+}
+
+QString decode_checked_utf8(QByteArrayView bytes)
+{
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder(bytes);

@@ -21,6 +21,9 @@ bool is_utf8(QByteArrayView bytes);
 // The text of `bytes`, a byte-order mark at the start kept as U+FEFF; none
 // when they are not UTF-8 in the sense above.
 std::optional<QString> decode_utf8(QByteArrayView bytes);
+// The same for bytes known to be UTF-8 (what LockedFile::read_all gives),
+// without checking them a second time.
+QString decode_checked_utf8(QByteArrayView bytes);
 
 QByteArray encode_utf8(QStringView text);
 

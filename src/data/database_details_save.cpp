@@ -12,13 +12,6 @@ namespace {
 
 FileError sentence(const QString &text) { return FileError(text); }
 
-FileError not_utf8(const QString &path)
-{
-    return sentence(QStringLiteral("Die Datenbankdatei %1 ist nicht im Format UTF-8 gespeichert. Bitte in der "
-                                   "Tabellenkalkulation als „CSV UTF-8“ speichern.")
-                            .arg(path));
-}
-
 // Applies `updates` to the resident's row; the reason when nothing may be
 // written.
 std::optional<QString> apply(CsvTable &rows, const std::optional<QString> &owner_uuid, const Updates &updates)
@@ -67,16 +60,16 @@ void save_details(const QString &path, const std::optional<QString> &owner_uuid,
     } catch (const MissingFileError &) {
         throw sentence(QStringLiteral("Die Datenbankdatei %1 wurde nicht gefunden.").arg(path));
     } catch (const NotUtf8Error &) {
-        throw not_utf8(path);  // and left as it is
+        throw sentence(QStringLiteral("Die Datenbankdatei %1 ist nicht im Format UTF-8 gespeichert. Bitte in der "
+                                      "Tabellenkalkulation als „CSV UTF-8“ speichern.")
+                               .arg(path));  // and left as it is
     } catch (const FileError &e) {
         throw sentence(QStringLiteral("Die Datenbankdatei ist nicht zugänglich: %1").arg(e.text()));
     }
 
-    std::optional<QString> text = decode_utf8(original);
-    if (!text)
-        throw not_utf8(path);
-    const qsizetype text_size = text->size();
-    CsvTable rows = CsvTable::parse(std::move(*text));
+    QString text = decode_checked_utf8(original);
+    const qsizetype text_size = text.size();
+    CsvTable rows = CsvTable::parse(std::move(text));
     if (const std::optional<QString> problem = apply(rows, owner_uuid, updates))
         throw sentence(*problem);
 

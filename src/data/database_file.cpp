@@ -9,14 +9,6 @@ namespace database_file {
 
 namespace {
 
-QString decode(const QByteArray &bytes, const QString &path)
-{
-    std::optional<QString> text = decode_utf8(bytes);
-    if (!text)
-        throw NotUtf8Error(path);
-    return std::move(*text);
-}
-
 Content split(QString text)
 {
     Content content;
@@ -41,7 +33,7 @@ Content load(const QString &path)
     file.close();
     if (holds_no_text(bytes))
         throw HeaderError(path);
-    return split(decode(bytes, path));
+    return split(decode_checked_utf8(bytes));
 }
 
 void rewrite(const QString &path, const QStringList &updated_entry, const QStringList &memory_headers,
@@ -51,7 +43,7 @@ void rewrite(const QString &path, const QStringList &updated_entry, const QStrin
     const QByteArray previous = file.read_all();
 
     Content content =
-            holds_no_text(previous) ? Content{memory_headers, memory_rows} : split(decode(previous, path));
+            holds_no_text(previous) ? Content{memory_headers, memory_rows} : split(decode_checked_utf8(previous));
     const qsizetype at = content.rows.find_uuid(updated_entry.value(0));
     if (at >= 0)
         content.rows.replace_row(at, updated_entry);
@@ -105,7 +97,7 @@ Record find_record(const QString &path, const QString &uuid, const RecordVisitor
     const QByteArray bytes = file.read_all();
     file.close();
 
-    const Content content = split(decode(bytes, path));
+    const Content content = split(decode_checked_utf8(bytes));
     // As a mapping by column name: of two columns with one name, the later counts.
     const qsizetype uuid_at = content.headers.lastIndexOf(QStringLiteral("UUID"));
     for (qsizetype r = 0; r < content.rows.row_count(); ++r) {

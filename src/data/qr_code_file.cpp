@@ -19,10 +19,7 @@ CsvTable rows_after_header(const QString &path)
     LockedFile file = LockedFile::open(path, LockedFile::Access::ReadShared);
     const QByteArray bytes = file.read_all();
     file.close();
-    std::optional<QString> text = decode_utf8(bytes);
-    if (!text)
-        throw NotUtf8Error(path);
-    CsvTable rows = CsvTable::parse(std::move(*text));
+    CsvTable rows = CsvTable::parse(decode_checked_utf8(bytes));
     if (rows.empty())
         throw HeaderError(path);
     rows.take_first_row();

@@ -6,24 +6,12 @@
 
 namespace qr_code_file {
 
-namespace {
-
-CsvTable parse(const QByteArray &bytes, const QString &path)
-{
-    std::optional<QString> text = decode_utf8(bytes);
-    if (!text)
-        throw NotUtf8Error(path);
-    return CsvTable::parse(std::move(*text));
-}
-
-}  // namespace
-
 QString picker_name(const QString &path, const QString &code)
 {
     LockedFile file = LockedFile::open(path, LockedFile::Access::ReadShared);
     const QByteArray bytes = file.read_all();
     file.close();
-    const CsvTable rows = parse(bytes, path);
+    const CsvTable rows = CsvTable::parse(decode_checked_utf8(bytes));
     for (qsizetype r = 0; r < rows.row_count(); ++r) {
         if (rows.field_count(r) > 0 && rows.field(r, kCodeUuid) == code)
             return rows.field_count(r) > kPicker ? rows.field(r, kPicker).toString() : QString();
@@ -35,7 +23,7 @@ void save_picker(const QString &path, const std::optional<QString> &code, const 
 {
     LockedFile file = LockedFile::open(path, LockedFile::Access::Write);
     const QByteArray original = file.read_all();
-    CsvTable rows = parse(original, path);
+    CsvTable rows = CsvTable::parse(decode_checked_utf8(original));
     for (qsizetype r = 0; code && r < rows.row_count(); ++r) {
         if (rows.field_count(r) == 0 || rows.field(r, kCodeUuid) != *code)
             continue;

@@ -13,10 +13,7 @@ CsvTable parse(const QByteArray &bytes, const QString &path)
 {
     if (holds_no_text(bytes))
         throw HeaderError(path);
-    std::optional<QString> text = decode_utf8(bytes);
-    if (!text)
-        throw NotUtf8Error(path);
-    return CsvTable::parse(std::move(*text));
+    return CsvTable::parse(decode_checked_utf8(bytes));
 }
 
 FileError no_data_rows(const QString &path)
