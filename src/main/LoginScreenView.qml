@@ -144,9 +144,6 @@ Item {
             color: Material.foreground
         }
         onReleased: root.screen.open_settings()
-        // Enter opens it as Space does, as on the users' desktop.
-        Keys.onReturnPressed: root.screen.open_settings()
-        Keys.onEnterPressed: root.screen.open_settings()
 
         // Around the icon: the button itself touches the window's edges.
         FocusFrame {

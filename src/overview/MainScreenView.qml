@@ -164,8 +164,6 @@ Item {
                                 target: addButton
                                 radius: width / 2
                             }
-                            Keys.onReturnPressed: root.screen.open_popup()
-                            Keys.onEnterPressed: root.screen.open_popup()
                         }
                     }
                 }

@@ -134,8 +134,6 @@ Item {
             Accessible.role: Accessible.MenuItem
             Accessible.name: text
             onReleased: root.rv.menu_callback(text)
-            Keys.onReturnPressed: root.rv.menu_callback(text)
-            Keys.onEnterPressed: root.rv.menu_callback(text)
         }
     }
 

@@ -55,8 +55,6 @@ Item {
                     color: "white"
                 }
                 onPressed: SidebarNavigation.change_screen(pair.target)
-                Keys.onReturnPressed: SidebarNavigation.change_screen(pair.target)
-                Keys.onEnterPressed: SidebarNavigation.change_screen(pair.target)
             }
         }
 

@@ -10,9 +10,6 @@ ItemDelegate {
 
     property string iconName
 
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
-
     implicitHeight: 56
     leftPadding: 24
     rightPadding: 24

@@ -28,8 +28,6 @@ Button {
     // Enter, as on the users' desktop.
     signal triggered()
     onPressed: control.triggered()
-    Keys.onReturnPressed: control.triggered()
-    Keys.onEnterPressed: control.triggered()
 
     contentItem: Row {
         spacing: 4

@@ -5,7 +5,7 @@ import QtQuick.Controls.Material
 // The one button of every dialog and form: flat (text in its colour) or
 // raised (filled with its colour, white text); the same height, letter case
 // and baseline everywhere. Its own background drops the style's focus, so it
-// draws its own; Enter presses it as Space does, as on the users' desktop.
+// draws its own. Enter presses it as Space does (shell/enter_presses.h).
 Button {
     id: control
 
@@ -22,9 +22,6 @@ Button {
     font.pixelSize: 14
     font.capitalization: Font.AllUppercase
     font.weight: Font.Medium
-
-    Keys.onReturnPressed: control.clicked()
-    Keys.onEnterPressed: control.clicked()
 
     contentItem: Label {
         text: control.text

@@ -3,6 +3,7 @@ set(SHELL_SOURCES
   shell/screen.h shell/screen.cpp
   shell/shared_screen_manager.h shell/shared_screen_manager.cpp
   shell/focus_return.h shell/focus_return.cpp
+  shell/enter_presses.h shell/enter_presses.cpp
   shell/resizable_screen.h shell/resizable_screen.cpp
   shell/icons.h shell/icons.cpp
   shell/file_job_type.h

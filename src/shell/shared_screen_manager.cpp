@@ -1,6 +1,7 @@
 #include "shell/shared_screen_manager.h"
 
 #include "core/app_config.h"
+#include "shell/enter_presses.h"
 #include "shell/focus_return.h"
 
 #include <QTextStream>
@@ -66,8 +67,10 @@ void SharedScreenManager::set_window(QWindow *window)
 {
     m_window = window;
     auto *quick = qobject_cast<QQuickWindow *>(window);
-    if (quick && !quick->findChild<FocusReturn *>(QString(), Qt::FindDirectChildrenOnly))
+    if (quick && !quick->findChild<FocusReturn *>(QString(), Qt::FindDirectChildrenOnly)) {
         new FocusReturn(quick);
+        new EnterPresses(quick);
+    }
 }
 
 void SharedScreenManager::set_current(const QString &name)

@@ -2,6 +2,7 @@
 // onto the outline, the footer's buttons on one line, and what a keyboard
 // or screen reader user gets of them.
 
+#include "shell/enter_presses.h"
 #include "support/accessibility.h"
 
 #include <QGuiApplication>
@@ -86,6 +87,7 @@ void TestDialogParts::initTestCase()
     QCOMPARE(m_engine.rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
     QVERIFY(m_window && QTest::qWaitForWindowExposed(m_window));
+    new EnterPresses(m_window);  // as the dashboard's window has it
 }
 
 void TestDialogParts::floating_label_data()
